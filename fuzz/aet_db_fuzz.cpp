@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     volatile uint32_t sink = 0;
     for (uint32_t i = 0; i < header->scene_count && i < 64; ++i) {
         const AetDb::Table& t = db.find_scene(scenes[i].id);
-        sink = sink + t.key + db.find_scene_by_name(t.name.c_str()).id;
+        sink = sink + t.key + db.find_scene_by_name(t.name.data()).id;
         const AetDb::Set& set = db.find_set_by_index(t.key >> 16);
         sink = sink + db.find_scene_in_set(set.id, t.key & 0xFFFF).id + db.find_set(set.id).sprite_set_id;
     }

@@ -7,6 +7,7 @@
 
 #include "tests/aet/aet_root.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/shared_names.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(AetDb, LooksUpSetsAndScenesAndAnswersMissesWithTheDefaults)
     EXPECT_EQ(db.find_scene_in_set(7, 1).name, "menu");
     EXPECT_EQ(db.find_scene_in_set(3, 0).id, 51u);
     // A duplicated id answers one of its entries, the same one every time.
-    const std::string first = db.find_scene(50).name;
+    const std::string first(db.find_scene(50).name);
     EXPECT_TRUE(first == "title" || first == "title_dup");
     EXPECT_EQ(db.find_scene(50).name, first);
 
@@ -47,6 +48,28 @@ TEST(AetDb, LooksUpSetsAndScenesAndAnswersMissesWithTheDefaults)
     EXPECT_EQ(db.find_scene_in_set(99, 0).key, 0xFFFFFFFFu);
     db.clear();
     EXPECT_EQ(db.find_set(7).index, 0xFFFFFFFFu);
+}
+
+// Scenes sharing their names' bytes, 256K at one name of 1 MiB or a few hundred at its tails:
+// the names are copied a run of bytes once, and every scene keeps its name.
+TEST(AetDb, ScenesSharingTheirNamesBytesKeepOneCopy)
+{
+    for (const bool suffixes : {false, true}) {
+        SCOPED_TRACE(suffixes);
+        const uint32_t shared = suffixes ? 500 : 1u << 18, length = suffixes ? 4096 : 1u << 20;
+        Bytes image = datagen::with_shared_names(
+            datagen::aet_db_image({{7, "SET_7", "aet_7.bin", 1, 70}}, {{50, "title", 0x10002}}),
+            datagen::kAetDbSceneNames, shared, length, suffixes);
+        AetDb db;
+        ASSERT_TRUE(db.read(image.data(), image.size()));
+        std::memset(image.data(), 0xFF, image.size());  // the names are the database's own
+        EXPECT_EQ(db.find_scene(50).name, "title");
+        EXPECT_EQ(db.find_set(7).file_name, "aet_7.bin");
+        for (const uint32_t i : {0u, 1u, shared - 1})
+            EXPECT_EQ(db.find_scene(0x7F000000u + i).name.size(), length - (suffixes ? i : 0)) << i;
+        EXPECT_EQ(db.find_scene_by_name(std::string(length - 7, 'N').c_str()).id,
+                  suffixes ? 0x7F000007u : 0xFFFFFFFFu);
+    }
 }
 
 TEST(AetDb, RefusesABrokenFileAndStaysEmpty)

@@ -6,6 +6,7 @@
 
 #include "arcade/src/aet/sprite_db.h"
 #include "platform/kovra_platform.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/sprite_writers.h"
 
 #include "tests/aet/text_fixture.h"
@@ -117,6 +118,27 @@ TEST(SprDb, OverlappingTablesAreReadFromTheirFileOffsets)
     ASSERT_TRUE(db.parse(file.data(), file.size()));
     EXPECT_EQ(db.get_sprite(30).name, "SET_X");
     EXPECT_EQ(db.get_set(30).name, "SET_X");
+}
+
+// Sprites sharing their names' bytes: 256K that name one name of 1 MiB (4 MiB, more than the
+// machine's memory were every name copied), and a few hundred that name its tails. Each run of
+// name bytes is copied once, and every sprite keeps its name.
+TEST(SprDb, SpritesSharingTheirNamesBytesKeepOneCopy)
+{
+    for (const bool suffixes : {false, true}) {
+        SCOPED_TRACE(suffixes);
+        const uint32_t shared = suffixes ? 500 : 1u << 18, length = suffixes ? 4096 : 1u << 20;
+        SprDb db;
+        Bytes file = datagen::with_shared_names(two_sets(), datagen::kSprDbSpriteNames, shared, length, suffixes);
+        ASSERT_TRUE(db.parse(file.data(), file.size()));
+        EXPECT_EQ(db.get_sprite(700).name, "ICON");
+        EXPECT_EQ(db.get_set(30).file_name, "spr_x.bin");
+        for (const uint32_t i : {0u, 1u, shared - 1})
+            EXPECT_EQ(db.get_sprite(int32_t(0x7F000000u + i)).name.size(), length - (suffixes ? i : 0)) << i;
+        EXPECT_EQ(db.get_sprite_by_name(std::string(length - 7, 'N').c_str()).id, suffixes ? 0x7F000007 : -1);
+        const int32_t whole = db.get_sprite_by_name(std::string(length, 'N').c_str()).id;
+        EXPECT_TRUE(whole >= 0x7F000000 && whole < int32_t(0x7F000000u + shared)) << whole;
+    }
 }
 
 TEST(SprDb, AnEmptyDatabaseParses)

@@ -181,6 +181,30 @@ TEST_F(LicenceData, ALaterWordsCountPastTheStepsReadsOnlyTheSteps)
     EXPECT_EQ(words(lc_step_param(2)), (std::vector<int32_t>{6, 220, 45, 2, -1, 2, 2, 2, 0, 0, 0}));
 }
 
+// Every step of 2000 challenges naming one stage code of 4 MiB: the codes' ends are known from
+// the file's last zero, not searched for once a step, and the steps read the code as no stage.
+TEST_F(LicenceData, StepsSharingOneLongStageCodeReadAtOnce)
+{
+    std::vector<LcChallengeIn> challenges(2000);
+    for (uint32_t i = 0; i < challenges.size(); ++i) {
+        challenges[i].id = i < 50 ? 28 + i : 1000 + i;
+        challenges[i].words[0].assign(10, 1);
+        challenges[i].codes.assign(10, "STGBAN");
+    }
+    datagen::Bytes bytes = datagen::licence_challenge_file(challenges);
+    const uint32_t code = uint32_t(bytes.size());
+    bytes.insert(bytes.end(), 4u << 20, 'N');
+    bytes.push_back(0);
+    const uint32_t table = get32(bytes, 4);
+    for (uint32_t r = 0; r < challenges.size(); ++r) {
+        const uint32_t values = get32(bytes, get32(bytes, table + 48 * r + 4 + 4 * 8) + 4);
+        for (uint32_t k = 0; k < 10; ++k) put32(bytes, values + 4 * k, code);
+    }
+    EXPECT_EQ(adopt(bytes), "");
+    ASSERT_EQ(lc_step_count(), 10);
+    EXPECT_EQ(lc_step_param(9).stage, -1);
+}
+
 // Through the file layer: one request however often it is asked, parsed once loaded; a missing
 // file, or one refused (an empty one too), is named in one line and leaves a run without steps,
 // however often the parse is asked again; a record skipped is named in one line and the others

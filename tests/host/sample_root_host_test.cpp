@@ -50,6 +50,7 @@
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/stage_samples.h"
@@ -2700,6 +2701,15 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     run_damage_rows("Windows", rows, jobs);
 }
 
+// The first run of `from` in the bytes replaced by `to` (nothing when it is not there).
+void replace_bytes(datagen::Bytes& b, const std::string& from, const std::string& to)
+{
+    const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
+    if (at == b.end()) return;
+    const auto erased = b.erase(at, at + std::ptrdiff_t(from.size()));
+    b.insert(erased, to.begin(), to.end());
+}
+
 // Shapes that fuzzing found, over the files of the sample root on the route that reads them: the
 // common motion headers as a header whose short block's type word ends its command list, as one
 // whose unaligned block list lies over its empty command-list field, and as one whose block list
@@ -2728,6 +2738,27 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
              });
          },
          "STGBAN_692 with 1000 objects of 1000 unnamed children each"},
+        // Names that share their bytes: the database's own entries and as many again as fill
+        // the file, all naming one long name, load at once.
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 1u << 16, 1u << 19); },
+         "64K more entries naming one name of 512 KiB"},
+        {"kovra_data/rom/mot_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kMotDbBoneNames, 1u << 18, 1u << 20); },
+         "256K more bone names at one name of 1 MiB"},
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1u << 16, 1u << 19); },
+         "64K more sprites naming one name of 512 KiB"},
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kAetDbSceneNames, 1u << 16, 1u << 19); },
+         "64K more scenes naming one name of 512 KiB"},
+        // The stage's light 0 of no length, and a tone curve of 2^30 squarings.
+        {"kovra_data/rom/ibl/ban.ibl", Harm::Removed, kPathSpot, "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.",
+         &kVersusRoute, -1, false, [](datagen::Bytes& b) { replace_bytes(b, "LIT_DIR\n0\n0 1 0\n", "LIT_DIR\n0\n0 -0.0 0\n"); },
+         "light 0's direction 0 -0.0 0"},
+        {"kovra_data/rom/light_param/glow_ban.txt", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { replace_bytes(b, "saturate_power 1", "saturate_power 268435456"); },
+         "saturate_power 268435456"},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Shapes", rows, jobs);

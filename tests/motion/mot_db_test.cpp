@@ -9,6 +9,8 @@
 #include "arcade/src/motion/mot_db.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/motion_writers.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/skeleton_writers.h"
 
 namespace {
@@ -165,6 +167,26 @@ TEST_F(MotDbTest, EntriesBeyondWhatTheyIndexAnswerNeutrally)
     EXPECT_EQ(get_mot_file_id_of_index(1), kNone);
 }
 
+// Bone names that share their bytes (4 MiB: 256K names at one name of 3 MiB, or at its tails):
+// the check finds each byte's text end once, so the database loads at once, every name whole.
+TEST_F(MotDbTest, BoneNamesSharingTheirBytesLoadAtOnce)
+{
+    constexpr uint32_t kShared = 1u << 18;
+    constexpr uint32_t kLength = 3u << 20;
+    const uint32_t own = uint32_t(datagen::kFighterBlocks + 4);
+    for (const bool suffixes : {false, true}) {
+        SCOPED_TRACE(suffixes);
+        root_.put("rom/mot_db.bin", datagen::with_shared_names(datagen::sample_mot_db(), datagen::kMotDbBoneNames, kShared, kLength, suffixes));
+        start();
+        ASSERT_EQ(get_mot_bone_name_count(), own + kShared);
+        const Unaligned<int32_t>* bones = get_mot_bone_name_table();
+        EXPECT_STREQ(rel_target<char>(bones[1]), "kl_kosi");
+        for (const uint32_t i : {0u, 7u, kShared - 1})
+            EXPECT_EQ(std::strlen(rel_target<char>(bones[own + i])), kLength - (suffixes ? i : 0)) << i;
+        root_.stop();
+    }
+}
+
 TEST_F(MotDbTest, MissingDatabaseStaysEmpty)
 {
     std::filesystem::remove(root_.dir() + "/kovra_data/rom/mot_db.bin");
@@ -177,3 +199,4 @@ TEST_F(MotDbTest, MissingDatabaseStaysEmpty)
 }
 
 }  // namespace
+

@@ -452,28 +452,36 @@ TEST_F(PostProcessTest, GaussWeightsAndToneCurve)
     glActiveTexture(GL_TEXTURE0);
 }
 
-// The tone curve's squarings count 4 × saturate_power as a 32-bit product: a power whose product
-// wraps (a glow file's 2147483647) squares once, a power of at most 0 none, and 0x40000001,
-// whose product wraps to 4, squares as the power 1 does.
-TEST_F(PostProcessTest, ToneCurveSquaringsOfAPowerPastTheRange)
+// The tone curve squares d = 2c - 1 4 × saturate_power times, the count exact for every power
+// (no 32-bit wrap past 2^29) and at no cost beyond the squarings that can change d: each texel
+// matches a reference that squares min(count, 256) times (within 256 squarings every float has
+// become 0, 1, infinity or NaN), and the powers of 2^20 and more build at once (2^28 squared in
+// full would take an hour).
+TEST_F(PostProcessTest, ToneCurveSquaresTheExactCountOfAnyPower)
 {
     init(1280, 720);
     glActiveTexture(GL_TEXTURE0 + 2);
     glBindTexture(GL_TEXTURE_1D, pp->tone_curve_name);
-    const auto curve_with = [&](int32_t power) {
+    const int32_t powers[] = {INT32_MIN, -1, 0, 1, 2, 3, 7, 1 << 20, 1 << 28, 1 << 29, (1 << 29) + 1, 0x40000001,
+                              INT32_MAX};
+    for (const int32_t power : powers) {
+        SCOPED_TRACE(power);
         pp->set_saturate_power(power);
         pp->build_tone_curve();
-        return bytes_1d(gl_->textures.entries[pp->tone_curve_name - 1].handle);
-    };
-    const std::vector<uint8_t> none = curve_with(0), one = curve_with(1);
-    EXPECT_EQ(curve_with(INT32_MIN), none);
-    EXPECT_EQ(curve_with(0x40000001), one);
-    const std::vector<uint8_t> wrapped = curve_with(INT32_MAX);
-    ASSERT_GE(wrapped.size(), 33u * 4u);
-    // Texel 32, x = 1: alpha = c × saturate / x × (1 - (2c - 1)²).
-    const float c = std::pow(1.0f - std::exp(-1.0f), 1.5f);
-    const float d = (2.0f * c - 1.0f) * (2.0f * c - 1.0f);
-    EXPECT_EQ(uint16_t(wrapped[32 * 4 + 2] | wrapped[32 * 4 + 3] << 8), qel::mm::float_to_half(c * (1.0f - d)));
+        const std::vector<uint8_t> bytes = bytes_1d(gl_->textures.entries[pp->tone_curve_name - 1].handle);
+        ASSERT_EQ(bytes.size(), 512u * 4u);
+        const uint64_t count = power <= 0 ? 0 : std::min<uint64_t>(uint64_t(power) * 4u, 256);
+        int mismatched = 0;
+        for (int i = 1; i < 512; ++i) {
+            const float x = float(i) * 16.0f / 512.0f;
+            const float c = std::pow(1.0f - std::exp(-x), 1.5f);
+            float d = 2.0f * c - 1.0f;
+            for (uint64_t k = 0; k < count; ++k) d *= d;
+            const uint16_t alpha = uint16_t(bytes[i * 4 + 2] | bytes[i * 4 + 3] << 8);
+            if (alpha != qel::mm::float_to_half(c / x * (1.0f - d))) ++mismatched;
+        }
+        EXPECT_EQ(mismatched, 0);
+    }
     glBindTexture(GL_TEXTURE_1D, 0);
     glActiveTexture(GL_TEXTURE0);
 }

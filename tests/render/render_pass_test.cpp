@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "arcade/src/render/light.h"
 #include "arcade/src/render/shader.h"
+#include "arcade/src/render/shadow.h"
 #include "arcade/src/stage/stage_systems.h"
 #include "arcade/src/stage/stage_task.h"
+#include "platform/kovra_platform.h"
 #include "tests/render/render_pass_fixture.h"
 
 namespace {
@@ -163,6 +166,34 @@ TEST_F(RenderPassTest, AFrameRunsThePassesInOrderAndEndsEveryEvent)
     // The clear pass puts the switch back every frame.
     EXPECT_EQ(rndpass_get_clear_before_post(), 1);
     EXPECT_EQ(rndpass_get_current_pass(), 13);
+}
+
+// Light 0 of no length gives the shadow the zero vector every frame, and the normalize's
+// assertion once for that position: again only after the light has had a length.
+TEST_F(RenderPassTest, AShadowLightOfNoLengthIsReportedOnce)
+{
+    const std::string line = "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.";
+    const auto frames = [&](float x, float y, float z) {
+        light_set_position(get_light(get_light_set(0), 0), x, y, z);
+        kp_debug_output_clear();
+        for (int i = 0; i < 3; ++i) rndpass_render_pass(0);
+        std::string out(kp_debug_output_size(), '\0');
+        out.resize(kp_debug_output_copy(out.data(), out.size() + 1));
+        size_t count = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++count;
+        return count;
+    };
+    const float* dir = rp_->shadow->light_dir;
+    for (const float y : {-0.0f, 1e-40f}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(frames(0.0f, y, 0.0f), 1u);
+        EXPECT_EQ(dir[0], 0.0f);
+        EXPECT_EQ(dir[1], 0.0f);
+        EXPECT_EQ(dir[2], 0.0f);
+        EXPECT_EQ(frames(0.0f, y, 0.0f), 0u) << "the same light, still of no length";
+        EXPECT_EQ(frames(0.0f, 1.0f, 0.0f), 0u);
+        EXPECT_FLOAT_EQ(dir[1], -1.0f);
+    }
 }
 
 TEST_F(RenderPassTest, AnEmptyReflectionPassClearsItsTextureToTransparentBlack)

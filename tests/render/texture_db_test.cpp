@@ -15,6 +15,7 @@
 #include "tests/motion/motion_root.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/render_writers.h"
+#include "tools/datagen/shared_names.h"
 
 namespace {
 
@@ -119,6 +120,29 @@ TEST_F(TextureDatabase, RefusesDamagedFilesAndDropsBadNames)
     EXPECT_EQ(get_texture_name(0x10), nullptr);
     EXPECT_EQ(get_texture_name(0x20), nullptr);
     EXPECT_EQ(find_texture_by_name("TEX_A"), kTextureIdNone);
+}
+
+// Entries that all name one long name (4 MiB of them, 256K entries and a name of 2 MiB): the load
+// searches the names' bytes for their end once, and its sort takes names at the same bytes for
+// equal without reading them, so the file loads at once with every entry named.
+TEST_F(TextureDatabase, EntriesSharingOneLongNameLoadAtOnce)
+{
+    constexpr uint32_t kShared = 1u << 18;
+    constexpr uint32_t kLength = 2u << 20;
+    root_.put("rom/objset/tex_db.bin", datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, kShared, kLength));
+    ASSERT_TRUE(root_.start());
+    ASSERT_NE(texdb_get_data(), nullptr);
+    EXPECT_EQ(MotionRoot::output().find("texture names lie outside"), std::string::npos) << MotionRoot::output();
+    EXPECT_EQ(find_texture_by_name("TEX_C"), 0x20u);
+    const std::string shared(kLength, 'N');
+    const uint32_t id = find_texture_by_name(shared.c_str());
+    EXPECT_GE(id, 0x7F000000u);
+    EXPECT_LT(id, 0x7F000000u + kShared);
+    for (const uint32_t i : {0u, 1u, kShared - 1}) {
+        const char* name = get_texture_name(0x7F000000u + i);
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_EQ(std::strlen(name), kLength) << i;
+    }
 }
 
 // ---- texture sets ----

@@ -401,7 +401,8 @@ AetDb* get_aet_db() { return g_aet_db; }
 void AetDb::load()
 {
     clear();
-    const std::string path = std::string(kAetDbDir) + kAetDbName;
+    std::string path = kAetDbDir;
+    path += kAetDbName;
     // Asking the file layer for a missing file would stop it for every later request.
     if (!file_exists(path.c_str())) {
         // Without the database no screen's layout is known: its line, then the fatal data error.
@@ -436,15 +437,24 @@ bool AetDb::read(void* data, uint64_t size)
     scenes_by_id.reserve(header->scene_count);
     scenes_by_name.reserve(header->scene_count);
     scenes_by_key.reserve(header->scene_count);
+    // The names are copied: the image goes when the read is over.
+    DbNames copied;
+    for (uint32_t i = 0; i < header->set_count; ++i) {
+        copied.note(aet_name(sets[i].name));
+        copied.note(aet_name(sets[i].file_name));
+    }
+    for (uint32_t i = 0; i < header->scene_count; ++i) copied.note(aet_name(scenes[i].name));
+    copied.take(static_cast<const uint8_t*>(data), size);
+    copied.rank();
     for (uint32_t i = 0; i < header->set_count; ++i) {
         const AetDbSetEntry& e = sets[i];
-        Set set{e.id, aet_name(e.name), aet_name(e.file_name), e.index, e.sprite_set_id};
+        Set set{e.id, copied.name(aet_name(e.name)), copied.name(aet_name(e.file_name)), e.index, e.sprite_set_id};
         sets_by_id.emplace_back(set.id, set);
         sets_by_index.emplace_back(set.index, set);
     }
     for (uint32_t i = 0; i < header->scene_count; ++i) {
         const AetDbSceneEntry& e = scenes[i];
-        Table scene{e.id, aet_name(e.name), e.key};
+        Table scene{e.id, copied.name(aet_name(e.name)), e.key};
         scenes_by_id.emplace_back(scene.id, scene);
         scenes_by_name.emplace_back(scene.name, scene);
         scenes_by_key.emplace_back(scene.key, scene);
@@ -452,8 +462,11 @@ bool AetDb::read(void* data, uint64_t size)
     db_sort(sets_by_id);
     db_sort(sets_by_index);
     db_sort(scenes_by_id);
-    db_sort(scenes_by_name);
+    // By name, as their ranks order them: names sharing their bytes are not read again.
+    std::stable_sort(scenes_by_name.begin(), scenes_by_name.end(),
+                     [&](const auto& a, const auto& b) { return copied.rank_of(a.first) < copied.rank_of(b.first); });
     db_sort(scenes_by_key);
+    names = std::move(copied);
     return true;
 }
 
@@ -478,7 +491,7 @@ const AetDb::Table& AetDb::find_scene(uint32_t id) const { return db_lookup(scen
 const AetDb::Table& AetDb::find_scene_by_name(const char* name) const
 {
     if (!name) return default_table();
-    return db_lookup(scenes_by_name, std::string(name), default_table());
+    return db_lookup(scenes_by_name, std::string_view(name), default_table());
 }
 
 const AetDb::Table& AetDb::find_scene_in_set(uint32_t set_id, uint32_t scene_index) const

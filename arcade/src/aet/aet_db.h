@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "arcade/src/aet/aet_data.h"
+#include "arcade/src/aet/db_names.h"
 #include "port/file.h"
 
 // The database file: a 16-byte header (set count, set table, scene count, scene table), set
@@ -41,14 +43,14 @@ class AetDb {
 public:
     struct Set {
         uint32_t id = 0xFFFFFFFF;
-        std::string name;
-        std::string file_name;  // relative to "./rom/2d/"
+        std::string_view name;  // zero-terminated: views into the database's copy of its names
+        std::string_view file_name;  // relative to "./rom/2d/"
         uint32_t index = 0xFFFFFFFF;
         uint32_t sprite_set_id = 0xFFFFFFFF;
     };
     struct Table {
         uint32_t id = 0xFFFFFFFF;
-        std::string name;
+        std::string_view name;
         uint32_t key = 0xFFFFFFFF;
     };
 
@@ -71,8 +73,9 @@ private:
     std::vector<std::pair<uint32_t, Set>> sets_by_id;
     std::vector<std::pair<uint32_t, Set>> sets_by_index;
     std::vector<std::pair<uint32_t, Table>> scenes_by_id;
-    std::vector<std::pair<std::string, Table>> scenes_by_name;
+    std::vector<std::pair<std::string_view, Table>> scenes_by_name;
     std::vector<std::pair<uint32_t, Table>> scenes_by_key;
+    DbNames names;
     File file;
 };
 

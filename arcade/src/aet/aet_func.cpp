@@ -48,7 +48,7 @@ void aet_close()
 void aet_load_set(uint32_t set_id)
 {
     const AetDb::Set* set = set_of(set_id);
-    if (AetMgr* mgr = get_aet_mgr(); mgr && set) mgr->load_set(set->index, set->file_name.c_str());
+    if (AetMgr* mgr = get_aet_mgr(); mgr && set) mgr->load_set(set->index, set->file_name.data());
 }
 
 void aet_unload_set(uint32_t set_id)

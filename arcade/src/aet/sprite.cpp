@@ -71,7 +71,7 @@ void spr_load_set(uint32_t set_id)
     SprMgr* mgr = get_spr_mgr();
     if (!db || !mgr) return;
     const SprDb::Set& set = db->get_set(int32_t(set_id));
-    mgr->load_set(uint32_t(set.index), set.file_name.c_str());
+    mgr->load_set(uint32_t(set.index), set.file_name.data());
 }
 
 void spr_unload_set(uint32_t set_id)

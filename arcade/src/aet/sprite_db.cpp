@@ -30,11 +30,12 @@ int32_t read_i32(const uint8_t* p)
     return v;
 }
 
-// A zero-terminated name at a file offset, ending inside the file; false otherwise.
-bool name_inside(const uint8_t* base, uint64_t size, int32_t offset)
+// A zero-terminated name at a file offset, ending inside the file; false otherwise. `last_zero`
+// is the position of the file's last zero byte (size when it has none): a name ends inside
+// the file when it starts at or before it, however many entries share its bytes.
+bool name_inside(uint64_t size, uint64_t last_zero, int32_t offset)
 {
-    if (offset <= 0 || uint64_t(offset) >= size) return false;
-    return std::memchr(base + offset, 0, size_t(size - uint64_t(offset))) != nullptr;
+    return offset > 0 && uint64_t(offset) < size && uint64_t(offset) <= last_zero;
 }
 
 // A table of count entries of entry bytes at a file offset, inside the file and aligned for
@@ -104,13 +105,15 @@ bool SprDb::parse(void* data, uint64_t size)
         good = table_inside(size, set_count, set_table, kDbSetSize) &&
                table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
     }
+    const void* zero = good ? memrchr(base, 0, size_t(size)) : nullptr;
+    const uint64_t last_zero = zero ? uint64_t(static_cast<const uint8_t*>(zero) - base) : size;
     for (int32_t i = 0; good && i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        good = name_inside(base, size, read_i32(e + 4)) && name_inside(base, size, read_i32(e + 8));
+        good = name_inside(size, last_zero, read_i32(e + 4)) && name_inside(size, last_zero, read_i32(e + 8));
     }
     for (int32_t i = 0; good && i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        good = name_inside(base, size, read_i32(e + 4));
+        good = name_inside(size, last_zero, read_i32(e + 4));
     }
     if (!good) {
         prj::print("SprDb::load(): %s is broken.\n", kSprDbPath);
@@ -119,18 +122,27 @@ bool SprDb::parse(void* data, uint64_t size)
 
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
+    const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
+    DbNames names;
+    for (int32_t i = 0; i < set_count; ++i) {
+        const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
+        names.note(text(e + 4));
+        names.note(text(e + 8));
+    }
+    for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
+    names.take(base, size);
+    names.rank();
     std::vector<Set> sets;
     std::vector<Table> rows;
     sets.reserve(size_t(set_count));
     rows.reserve(size_t(sprite_count));
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        sets.push_back(Set{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)),
-                           reinterpret_cast<const char*>(base + read_i32(e + 8)), read_i32(e + 12)});
+        sets.push_back(Set{read_i32(e), names.name(text(e + 4)), names.name(text(e + 8)), read_i32(e + 12)});
     }
     for (int32_t i = 0; i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        rows.push_back(Table{read_i32(e), reinterpret_cast<const char*>(base + read_i32(e + 4)), read_i32(e + 8)});
+        rows.push_back(Table{read_i32(e), names.name(text(e + 4)), read_i32(e + 8)});
     }
     // The offsets become self-relative, as in every relocated file of the game.
     int32_t* header = reinterpret_cast<int32_t*>(base);
@@ -151,6 +163,7 @@ bool SprDb::parse(void* data, uint64_t size)
     sprites_by_key_.clear();
     last_sprite_ = nullptr;
     rows_ = std::move(rows);
+    names_ = std::move(names);
     for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
         sets_by_index_.emplace_back(set.index, set);
@@ -166,7 +179,9 @@ bool SprDb::parse(void* data, uint64_t size)
     sort_index(sets_by_id_);
     sort_index(sets_by_index_);
     sort_index(sprites_by_id_);
-    sort_index(sprites_by_name_);
+    // By name, as their ranks order them: names sharing their bytes are not read again.
+    std::stable_sort(sprites_by_name_.begin(), sprites_by_name_.end(),
+                     [this](const auto& a, const auto& b) { return names_.rank_of(a.first) < names_.rank_of(b.first); });
     sort_index(sprites_by_key_);
     return true;
 }
@@ -210,7 +225,7 @@ const SprDb::Table& SprDb::get_sprite(int32_t id) const
 const SprDb::Table& SprDb::get_sprite_by_name(const char* name) const
 {
     if (!name) return spr_db_null_table();
-    const auto* hit = find_in(sprites_by_name_, std::string(name));
+    const auto* hit = find_in(sprites_by_name_, std::string_view(name));
     return hit ? rows_[hit->second] : spr_db_null_table();
 }
 

@@ -5,23 +5,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "arcade/src/aet/db_names.h"
 #include "port/file.h"
 
 class SprDb {
 public:
     struct Set {
         int32_t id;
-        std::string name;
-        std::string file_name;
+        std::string_view name;  // zero-terminated: views into the database's copy of its names
+        std::string_view file_name;
         int32_t index;
     };
     // One sprite or texture entry; key = set index << 16 | index, plus 0x10000000 for a texture.
     struct Table {
         int32_t id;
-        std::string name;
+        std::string_view name;
         int32_t key;
     };
 
@@ -47,9 +49,10 @@ private:
     std::vector<std::pair<int32_t, Set>> sets_by_id_;
     std::vector<std::pair<int32_t, Set>> sets_by_index_;
     std::vector<std::pair<int32_t, uint32_t>> sprites_by_id_;
-    std::vector<std::pair<std::string, uint32_t>> sprites_by_name_;
+    std::vector<std::pair<std::string_view, uint32_t>> sprites_by_name_;
     std::vector<std::pair<int32_t, uint32_t>> sprites_by_key_;
     std::vector<Table> rows_;
+    DbNames names_;  // what the names of rows_ and of the sets view
 
     // The last answer of get_sprite (a row of rows_ or the null row): the glyphs of a print
     // and the debug text put one sprite many times a frame. It is dropped whenever the id

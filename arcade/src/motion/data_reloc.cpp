@@ -38,11 +38,30 @@ bool DataReloc::holds(int64_t offset, uint64_t bytes, uint32_t align, const char
 bool DataReloc::holds_text(int64_t offset, const char* what)
 {
     if (!holds(offset, 1, 1, what)) return false;
-    const void* end = std::memchr(data_ + offset, 0, size_ - static_cast<uint64_t>(offset));
-    if (!end) return fail(what, uint64_t(offset));
+    const int64_t end = text_end(uint64_t(offset));
+    if (end < 0) return fail(what, uint64_t(offset));
     if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
-    kept_.push_back(Kept{uint64_t(offset), uint64_t(static_cast<const uint8_t*>(end) - data_) + 1 - uint64_t(offset), 0});
+    kept_.push_back(Kept{uint64_t(offset), uint64_t(end) + 1 - uint64_t(offset), 0});
     return true;
+}
+
+int64_t DataReloc::text_end(uint64_t offset)
+{
+    if (offset >= size_) return -1;
+    // The first known end at or after the offset: when its text starts at or before the
+    // offset, it ends this one too; otherwise only the bytes up to its start are unknown.
+    auto known = text_ends_.lower_bound(offset);
+    if (known != text_ends_.end() && known->second <= offset) return int64_t(known->first);
+    const uint64_t limit = known != text_ends_.end() ? known->second : size_;
+    const void* zero = std::memchr(data_ + offset, 0, limit - offset);
+    if (zero) {
+        const uint64_t end = uint64_t(static_cast<const uint8_t*>(zero) - data_);
+        text_ends_.emplace(end, offset);
+        return int64_t(end);
+    }
+    if (known == text_ends_.end()) return -1;
+    known->second = offset;
+    return int64_t(known->first);
 }
 
 bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char* what, uint64_t owner)
@@ -159,5 +178,6 @@ bool DataReloc::apply()
     fields_.clear();
     kept_.clear();
     writes_.clear();
+    text_ends_.clear();
     return true;
 }

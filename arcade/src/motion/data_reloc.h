@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
     bool holds(int64_t offset, uint64_t bytes, uint32_t align, const char* what);
     // True when a zero-terminated text starts at `offset` inside the data.
     bool holds_text(int64_t offset, const char* what);
+    // The position of the zero that ends the text at `offset` (inside the data), or -1 when no
+    // zero follows it. Texts may share their bytes (one name's tail another's, or one name for
+    // many entries): each byte is searched once a walk, however many texts start before it.
+    int64_t text_end(uint64_t offset);
     // Checks like `holds` and marks the bytes as plain data that readers use after the
     // conversion (counts, types, texts, key data): no converted field may overlap them. A
     // non-zero `owner` names the record that keeps them, which alone may write over them
@@ -145,6 +150,9 @@ private:
     std::vector<Field> fields_;
     std::vector<Kept> kept_;
     std::vector<Write> writes_;
+    // The ends of the texts found so far, each with the lowest start known to reach it: the
+    // bytes from that start to the end hold no zero but the end.
+    std::map<uint64_t, uint64_t> text_ends_;
     const char* error_ = nullptr;
     uint64_t error_at_ = 0;
     uint32_t field_align_ = 4;

@@ -82,10 +82,7 @@ private:
     {
         const int64_t at = r.note_text(field, base, what);
         if (at == DataReloc::kBad) return false;
-        if (at >= 0) {
-            const void* end = std::memchr(data_ + at, 0, size_ - uint64_t(at));
-            span(at, uint64_t(static_cast<const uint8_t*>(end) - (data_ + at)) + 1, false, skin);
-        }
+        if (at >= 0) span(at, uint64_t(r.text_end(uint64_t(at))) + 1 - uint64_t(at), false, skin);
         return true;
     }
     bool ok() const { return !main_.failed() && !skins_.failed(); }

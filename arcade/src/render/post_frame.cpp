@@ -326,14 +326,20 @@ void PostProcess::build_tone_curve()
     curve[0] = 0;
     curve[1] = 0;
     const float power = gamma * gamma_rate * 1.5f;
-    // 4 × saturate_power squarings, the product taken in 32 bits as the processor does: a
-    // positive power past 2^29 whose product wraps to 1 or less still squares once.
-    const int32_t squarings = saturate_power <= 0 ? 0 : std::max(1, int32_t(uint32_t(saturate_power) * 4u));
+    // 4 × saturate_power squarings, counted in 64 bits so that no power wraps the count. A
+    // value that one more squaring leaves as it is (0, 1, infinity, a NaN) stays so for the
+    // rest: every float gets there within a few dozen squarings, so the loop ends there with
+    // the bits of the full count, however large the file's power.
+    const uint64_t squarings = saturate_power <= 0 ? 0 : uint64_t(saturate_power) * 4u;
     for (int32_t i = 1; i < 512; ++i) {
         const float x = float(i) * 16.0f / 512.0f;
         const float c = std::pow(1.0f - std::exp(-x), power);
         float d = 2.0f * c - 1.0f;
-        for (int32_t k = 0; k < squarings; ++k) d *= d;
+        for (uint64_t k = 0; k < squarings; ++k) {
+            const float next = d * d;
+            if (std::memcmp(&next, &d, sizeof d) == 0) break;
+            d = next;
+        }
         curve[i * 2] = qel::mm::float_to_half(c);
         curve[i * 2 + 1] = qel::mm::float_to_half(c * saturate / x * (1.0f - d));
     }

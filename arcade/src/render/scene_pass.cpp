@@ -1,6 +1,7 @@
 // The scene passes of the render pass driver: shadow maps, reflection and refraction textures,
 // and the object drawing of the 3D pass (also used by the environment cube map).
 #include <cmath>
+#include <cstring>
 
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/auth3d/camera.h"
@@ -76,6 +77,31 @@ void viewport_to(RenderTexture* rt)
     glViewport(0, 0, t ? t->get_width(0) : 0, t ? t->get_height(0) : 0);
 }
 
+// The light position whose direction was last found of no length: the normalize's assertion
+// for it has been given. A light of no length stays so frame after frame; its line comes once,
+// and again only when the light has had a length or another position of no length since.
+bool g_zero_light_told = false;
+float g_zero_light_position[3] = {};
+
+// Light 0's position, negated and normalised; a position of no length gives the zero vector,
+// with the framework's assertion once for that position.
+void shadow_light_direction(const float* position, float* out)
+{
+    prj::vecmath::Vector3<float> dir(-position[0], -position[1], -position[2]);
+    if (dir.length() == 0) {
+        if (!g_zero_light_told || std::memcmp(g_zero_light_position, position, sizeof g_zero_light_position) != 0)
+            dir.normalize();
+        g_zero_light_told = true;
+        std::memcpy(g_zero_light_position, position, sizeof g_zero_light_position);
+        return;
+    }
+    g_zero_light_told = false;
+    dir.normalize();
+    out[0] = dir.x;
+    out[1] = dir.y;
+    out[2] = dir.z;
+}
+
 }  // namespace
 
 void pass_shadow(RenderPass* rp)
@@ -90,9 +116,8 @@ void pass_shadow(RenderPass* rp)
             shadow->set_view_matrix(view);
             float position[3] = {0, 0, 0};
             light_get_position(get_light(get_light_set(0), 0), position);
-            prj::vecmath::Vector3<float> dir(-position[0], -position[1], -position[2]);
-            dir.normalize();
-            const float d[3] = {dir.x, dir.y, dir.z};
+            float d[3] = {0, 0, 0};
+            shadow_light_direction(position, d);
             shadow->set_light_dir(d);
             for (int32_t i = 0; i < 2; ++i)
                 if (object_list_count(4 + i) > 0) shadow->caster[i] = 1;

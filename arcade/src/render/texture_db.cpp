@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "arcade/src/aet/db_names.h"
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
@@ -53,6 +54,14 @@ void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
+// The position of the last zero byte in [from, to), or none (to) when there is no zero there:
+// a name starting at p < to ends inside that range exactly when p is at most this position.
+uint64_t last_zero(const uint8_t* image, uint64_t from, uint64_t to)
+{
+    const void* zero = memrchr(image + from, 0, size_t(to - from));
+    return zero ? uint64_t(static_cast<const uint8_t*>(zero) - image) : to;
+}
+
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
 // changed) when the header or the entry array does not lie inside the image; a name offset
 // outside the image, or a name not terminated inside it, becomes no name, and the names so
@@ -70,6 +79,10 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     db.name_index.clear();
     db.id_index.reserve(count);
     db.name_index.reserve(count);
+    // Entries may share their names' bytes: each range is searched for its end once, not once
+    // an entry.
+    const uint64_t after_end = names_start < size ? last_zero(image, names_start, size) : size;
+    const uint64_t before_end = entries > 8 ? last_zero(image, 8, entries) : entries;
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
@@ -80,9 +93,9 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         // the relocation rewrites the header and the entries, never a name's bytes.
         bool valid = false;
         if (name >= names_start && name < size) {
-            valid = std::memchr(image + name, 0, size - name) != nullptr;
+            valid = name <= after_end && after_end < size;
         } else if (name >= 8 && name < entries) {
-            valid = std::memchr(image + name, 0, entries - name) != nullptr;
+            valid = name <= before_end && before_end < entries;
         }
         if (!valid && name != 0) ++*dropped;
         write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
@@ -91,8 +104,21 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     }
     std::sort(db.id_index.begin(), db.id_index.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::sort(db.name_index.begin(), db.name_index.end(),
-              [](const auto& a, const auto& b) { return name_less(a.first, b.first); });
+    // Sorted by name as the names' ranks order them: names that share their bytes (one name
+    // for many entries, or one name's tail another's) are not read again at each compare.
+    DbNames names;
+    for (const auto& e : db.name_index) names.note(e.first);
+    names.take(image, size);
+    names.rank();
+    std::vector<std::pair<uint32_t, uint32_t>> ranked;  // rank, place in the name index
+    ranked.reserve(db.name_index.size());
+    for (size_t k = 0; k < db.name_index.size(); ++k)
+        ranked.emplace_back(names.rank_of(names.name(db.name_index[k].first)), uint32_t(k));
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<const char*, uint32_t>> sorted;
+    sorted.reserve(ranked.size());
+    for (const auto& r : ranked) sorted.push_back(db.name_index[r.second]);
+    db.name_index.swap(sorted);
     db.image = image;
     db.count = count;
     db.loaded = true;

@@ -1,0 +1,44 @@
+// Databases whose entries share their names' bytes.
+#include "tools/datagen/shared_names.h"
+
+#include <cstring>
+
+namespace datagen {
+
+namespace {
+
+uint32_t get32(const Bytes& b, size_t at)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+}  // namespace
+
+Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length, bool suffixes)
+{
+    Bytes b = db;
+    const uint32_t count = get32(db, table.count_field);
+    const size_t old_table = get32(db, table.table_field);
+    b.resize((b.size() + 3) & ~size_t(3));
+    const size_t moved = b.size();
+    b.insert(b.end(), db.begin() + std::ptrdiff_t(old_table),
+             db.begin() + std::ptrdiff_t(old_table + size_t(count) * table.entry_size));
+    const size_t name = moved + (size_t(count) + shared) * table.entry_size;
+    b.resize(name);
+    for (uint32_t i = 0; i < shared; ++i) {
+        const size_t entry = moved + (size_t(count) + i) * table.entry_size;
+        if (table.entry_size > 4) put32(b, entry, 0x7F000000u + i);
+        put32(b, entry + table.name_at, uint32_t(name + (suffixes ? i % length : 0)));
+    }
+    b.insert(b.end(), length, 'N');
+    b.push_back(0);
+    put32(b, table.count_field, count + shared);
+    put32(b, table.table_field, uint32_t(moved));
+    return b;
+}
+
+}  // namespace datagen
