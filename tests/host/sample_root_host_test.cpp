@@ -2752,6 +2752,14 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
         {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kAetDbSceneNames, 1u << 16, 1u << 19); },
          "64K more scenes naming one name of 512 KiB"},
+        // A layout or sprite set's file name that names no file: the run ends in the fatal data
+        // error naming the set's file and the database that named it.
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { replace_bytes(b, std::string("aet_title.bin") + '\0', std::string("aet_title.biX") + '\0'); },
+         "the title's set file named aet_title.biX"},
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { replace_bytes(b, std::string("spr_sample.bin") + '\0', std::string("spr_sample.biX") + '\0'); },
+         "the sample sprite set's file named spr_sample.biX"},
         // The stage's light 0 of no length, and a tone curve of 2^30 squarings.
         {"kovra_data/rom/ibl/ban.ibl", Harm::Removed, kPathSpot, "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.",
          &kVersusRoute, -1, false, [](datagen::Bytes& b) { replace_bytes(b, "LIT_DIR\n0\n0 1 0\n", "LIT_DIR\n0\n0 -0.0 0\n"); },

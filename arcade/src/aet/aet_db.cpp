@@ -559,8 +559,15 @@ void AetSet::load(const char* path)
         const char* shown = path ? path : "";
         shown = std::strncmp(shown, "./", 2) == 0 ? shown + 2 : shown;
         prj::print("File::load(): not found(%s).\n", shown);
-        // A set that is never ready leaves its screen out: the run ends, naming the file.
-        if (path) file_report_missing(path);
+        // A set that is never ready leaves its screen out: the run ends, naming the file and
+        // the database that named it (a damaged database names files that never existed). The
+        // first answer recorded is the one the run ends with, so the file layer's request still
+        // prints its line and stops the layer, and a data error recorded before (a refused data
+        // archive leaves every file of it missing) keeps its own answer.
+        if (!path) return;
+        if (!platform_data_error_path())
+            platform_file_hook(shown, "missing; named by the 2D layout database rom/2d/aet_db.bin");
+        file_report_missing(path);
         return;
     }
     file.load_file(path, 0);

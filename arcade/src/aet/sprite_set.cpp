@@ -12,6 +12,7 @@
 #include "fw/prj/prj_round.h"
 #include "port/file.h"
 #include "port/module_heap.h"
+#include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
@@ -155,9 +156,13 @@ void SPRSET::load(const char* name)
     } else {
         // Asking the file layer for a missing file would stop it for every later request.
         // A set that is never ready leaves its screens without their pictures: the run ends.
+        // The run ends naming the file and the database that named it, as for a layout set.
         prj::print("SPRSET::load(): %s is missing.\n", path.c_str());
         refused_ = 1;
-        file_report_missing(sprset_file(file_name).c_str());
+        const std::string missing = sprset_file(file_name);
+        if (!platform_data_error_path())
+            platform_file_hook(missing.c_str(), "missing; named by the sprite database rom/2d/spr_db.bin");
+        file_report_missing(missing.c_str());
     }
     ready = 0;
 }
