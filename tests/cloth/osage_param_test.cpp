@@ -138,6 +138,32 @@ TEST_F(OsageParamStoreTest, DamagedExtensionDataIsRefused)
     }
 }
 
+// Chain names that share their bytes: 64K entries naming one name of 1 MiB (with its tails), and
+// the first entry a name a line asks for. Each text's end is found once and a name no line can
+// ask for is not copied, so the table reads at once; the named node still takes its line.
+TEST_F(OsageParamStoreTest, ChainNamesSharingTheirBytesReadAtOnce)
+{
+    constexpr uint32_t kNames = 1u << 16;
+    constexpr size_t kTable = 64;
+    const size_t short_name = kTable + 4 * kNames;
+    const size_t long_name = short_name + 16;
+    std::vector<uint8_t> bytes(long_name + (1u << 20) + 1, 0);
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
+    put32(0, kNames);                      // osage_count
+    put32(16, uint32_t(kTable - 16));      // chain_names, self-relative
+    std::memcpy(&bytes[short_name], "hair_osg", 8);
+    std::memset(&bytes[long_name], 'a', 1u << 20);
+    put32(kTable, uint32_t(short_name - kTable));
+    for (uint32_t i = 1; i < kNames; ++i)
+        put32(kTable + 4 * i, uint32_t(long_name + (i % 2 ? 0 : i) - (kTable + 4 * i)));
+    const ModuleBytes data(bytes);
+    std::istringstream in("param hair 1 2 3 4 5 1\nparam " + std::string(200, 'a') + " 6 7 8 9 10 2\n");
+    read_osage_param_text_from(in, data.at<ExDataHeader>(0), data.span(), records_);
+    EXPECT_EQ(records_[0].spring, 1.0f);
+    EXPECT_EQ(records_[0].mode, 1);
+    EXPECT_EQ(MotionRoot::output(), "cannot find node " + std::string(200, 'a') + "!\n");
+}
+
 class OsageParamTextTest : public OsageParamStoreTest {
 protected:
     void read(const std::string& text)

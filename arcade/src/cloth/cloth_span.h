@@ -18,12 +18,16 @@ public:
         if (!begin_ || b < begin_ || b > end_) return false;
         return uint64_t(end_ - b) >= bytes;
     }
-    // True when a zero-terminated text starts at p inside the data.
+    // True when a zero-terminated text starts at p inside the data: when p lies at or before
+    // the data's last zero, found once, so that texts sharing their bytes cost no scan each.
     bool holds_text(const void* p) const
     {
         if (!holds(p, 1)) return false;
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        return std::memchr(b, 0, size_t(end_ - b)) != nullptr;
+        if (!zero_found_) {
+            zero_found_ = true;
+            last_zero_ = static_cast<const uint8_t*>(memrchr(begin_, 0, size_t(end_ - begin_)));
+        }
+        return last_zero_ && static_cast<const uint8_t*>(p) <= last_zero_;
     }
     // True when p is a multiple of `align` bytes.
     static bool aligned(const void* p, uint64_t align) { return reinterpret_cast<uintptr_t>(p) % align == 0; }
@@ -70,4 +74,6 @@ public:
 private:
     const uint8_t* begin_;
     const uint8_t* end_;
+    mutable bool zero_found_ = false;
+    mutable const uint8_t* last_zero_ = nullptr;
 };

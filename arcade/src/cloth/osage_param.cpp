@@ -82,6 +82,8 @@ void read_shape(OsageColi& shape, const char* line)
     std::memcpy(shape.point2, p + 3, sizeof(shape.point2));
 }
 
+constexpr size_t kLongestAskedName = 255 + 4;
+
 // The node names of the extension data, each with its record index; false when the table
 // does not lie inside the data.
 bool chain_name_map(const ExDataHeader* ex, const ClothSpan& span, std::map<std::string, int32_t>& map)
@@ -94,7 +96,9 @@ bool chain_name_map(const ExDataHeader* ex, const ClothSpan& span, std::map<std:
     for (uint64_t i = 0; i < count; ++i) {
         const char* name = span.text(table + 4 * i, bad);
         if (bad) return false;
-        if (name) map[name] = int32_t(i);
+        // A parameter line names a node in at most 255 characters, and a lookup adds "_osg"
+        // to it: a longer name is never asked for, and is not copied.
+        if (name && strnlen(name, kLongestAskedName + 1) <= kLongestAskedName) map[name] = int32_t(i);
     }
     return true;
 }
