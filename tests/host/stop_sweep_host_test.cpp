@@ -1,11 +1,13 @@
-// The stop as a swept property: each route of the README's table played once on the sample
-// root, and after each of its frames a copy of the process (fork) stops the module there, as
-// the host does at the end of a run, while the play goes on. A stop passes when module_stop
-// returns 0 within a bound, the module heap is empty, no SDK block is left and no sanitizer
-// spoke. `make stops` stops after every frame (KOVRA_STOPS=all); `make test` a seeded share of
-// each route's frames (KOVRA_STOPS=N frames a route, KOVRA_STOPS_SEED=S another share);
-// KOVRA_STOPS_JOBS stops at once, KOVRA_STOPS_ONLY=text keeps the routes whose name holds it,
-// KOVRA_STOPS_LOGS=DIR keeps each stop's log there.
+// The stop as a swept property: each route of the README's table (and the ring-out match)
+// played once on the sample root, and after each of its frames a copy of the process (fork)
+// stops the module there, as the host does at the end of a run, while the play goes on. A stop
+// passes when module_stop returns 0 within a bound, the module heap is empty, no SDK block is
+// left and no sanitizer spoke. `make stops` stops after every frame (KOVRA_STOPS=all); `make
+// test` a seeded share of each route's frames (KOVRA_STOPS=N frames a route, KOVRA_STOPS_SEED=S
+// another share) and the frames where a stop once hung; KOVRA_STOPS_JOBS stops at once,
+// KOVRA_STOPS_ONLY=text keeps the routes whose name holds it, KOVRA_STOPS_FRAMES=A-B the frames
+// from A to B, KOVRA_STOPS_LOGS=DIR keeps each stop's log there. And a Ctrl-C in such a frame
+// through kovra-host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -176,7 +178,11 @@ void sweep_route(const Route& route, const std::set<int>& frames, size_t jobs, c
                 const std::string why = it->second.killed ? "module_stop did not return within " +
                                                                 std::to_string(kStopLimit.count()) + " s"
                                                           : judge(status, log_of(f), result_of(f));
-                if (!why.empty()) sweep.failures[f] = why;
+                if (!why.empty()) {
+                    // The first few keep the end of their log (a sanitizer's report, the last lines).
+                    const std::string text = sweep.failures.size() < 3 ? read_file(log_of(f)) : std::string();
+                    sweep.failures[f] = why + (text.empty() ? "" : "; its log ends: " + text.substr(text.size() > 1500 ? text.size() - 1500 : 0));
+                }
                 if (keep_logs.empty()) std::remove(log_of(f).c_str());
                 std::remove(result_of(f).c_str());
                 running.erase(it);
@@ -233,7 +239,10 @@ void sweep_route(const Route& route, const std::set<int>& frames, size_t jobs, c
     session.end_sdk();
     std::ofstream o(out);
     o << "played " << sweep.frames_played << "\nstops " << sweep.stops << "\nerror " << sweep.error << "\n";
-    for (const auto& [f, why] : sweep.failures) o << "failure " << f << " " << why << "\n";
+    for (auto [f, why] : sweep.failures) {
+        std::replace(why.begin(), why.end(), '\n', '|');
+        o << "failure " << f << " " << why << "\n";
+    }
 }
 
 class StopSweep : public ::testing::Test {
@@ -299,7 +308,11 @@ void StopSweep::TestBody()
         else if (line.rfind("error ", 0) == 0) EXPECT_EQ(line, "error ") << route_.name;
         else if (line.rfind("failure ", 0) == 0) {
             ++failed;
-            if (failed <= 20) failures += "  stop after frame " + line.substr(8) + "\n";
+            if (failed <= 20) {
+                std::string why = line.substr(8);
+                for (size_t at = why.find('|'); at != std::string::npos; at = why.find('|', at)) why.replace(at, 1, "\n    ");
+                failures += "  stop after frame " + why + "\n";
+            }
         }
     }
     std::printf("%s: %zu stops of %d frames played in %lld s, %zu failed (%zu at once; KOVRA_STOPS=all stops after "
@@ -308,6 +321,67 @@ void StopSweep::TestBody()
                 static_cast<unsigned long long>(seed));
     EXPECT_EQ(stops, frames.size()) << route_.name << ": the play ended after frame " << played;
     EXPECT_EQ(failed, 0u) << route_.name << ":\n" << failures;
+}
+
+// A Ctrl-C in the frame in which the console start's stage starts its effect tasks (frame 698,
+// whose log has the splash effect's preparation) ends the run with its summary, as one in any
+// other frame does: the signal is sent as that line is read, so that the host stops after the
+// frame it is in. That frame's stop never returned; the host, which takes a second Ctrl-C only,
+// hung in it. Tried up to five times, since the host may have gone on to the next frame before
+// the signal came.
+TEST(StopSignalHost, ACtrlCInTheFrameTheStageStartsItsEffectsEndsTheRunWithItsSummary)
+{
+    const std::string pads = std::string(test_source_dir()) + "/host/versus_pads.txt";
+    int landed = 0;
+    for (int attempt = 0; attempt < 5 && landed == 0; ++attempt) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            ::close(out[0]);
+            ::close(out[1]);
+            execl(test_run_host_path(), test_run_host_path(), "--root", test_sample_root_path(), "--options",
+                  "0x02001E0300C7", "--pads", pads.c_str(), "--frames", "9600", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(out[1]);
+        fcntl(out[0], F_SETFL, O_NONBLOCK);
+        std::string text;
+        bool sent = false, ended = false;
+        int status = 0;
+        const auto began = std::chrono::steady_clock::now();
+        while (!ended) {
+            char buffer[4096];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0) text.append(buffer, size_t(n));
+            if (!sent && text.find("TaskEffectSplash::pre_init()") != std::string::npos) {
+                kill(pid, SIGINT);
+                sent = true;
+            }
+            if (n == 0) ended = waitpid(pid, &status, 0) == pid;
+            if (n < 0 && std::chrono::steady_clock::now() - began > std::chrono::seconds(120)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ::close(out[0]);
+                FAIL() << "the run did not end within 120 s; it ends:\n" << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+            }
+            if (n < 0) usleep(200);
+        }
+        ::close(out[0]);
+        ASSERT_TRUE(sent) << text;
+        ASSERT_TRUE(WIFEXITED(status)) << text;
+        EXPECT_EQ(WEXITSTATUS(status), 130) << text;
+        const size_t summary = text.find("kovra-host: interrupted by SIGINT: ");
+        ASSERT_NE(summary, std::string::npos) << text;
+        EXPECT_NE(text.find("module_stop returned 0; 0 SDK blocks leaked", summary), std::string::npos) << text;
+        if (text.compare(summary + 35, 15, "698 frames run;") == 0) ++landed;
+    }
+    EXPECT_EQ(landed, 1) << "no Ctrl-C came in frame 698 in five runs";
 }
 
 const bool g_registered = [] {
