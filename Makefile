@@ -146,6 +146,21 @@ damage: optimized-asan
 	    END { printf "damaged roots: %d rows, %d failed", rows, failed }' Testing/Temporary/LastTest.log; \
 	  echo " in $$(( $$(date +%s) - start )) s on $(DAMAGE_JOBS) jobs"; exit $$status
 
+# Each route of the README's table (and the ring-out match) played once and stopped after every
+# frame of it, each stop in a copy of the process while the play goes on (see
+# tests/host/stop_sweep_host_test.cpp): the routes one after another, STOPS_JOBS stops at once,
+# a line as each route ends, then the stops and the time. Not part of `make test`, which stops
+# a seeded share of each route's frames and the frames where a stop once hung.
+STOPS_JOBS ?= 4
+.PHONY: stops
+stops: optimized-asan
+	@cd build/optimized-asan && start=$$(date +%s); \
+	  { KOVRA_STOPS=all KOVRA_STOPS_JOBS=$(STOPS_JOBS) ./kovra-tests --gtest_brief=1 --gtest_filter='StopSweep*' \
+	    2>&1; echo $$? > stops.status; } | tee stops.log | grep --line-buffered -E ' stops of |stop after frame|FAILED|Failure'; \
+	  awk '/^[A-Za-z]+: [0-9]+ stops of [0-9]+ frames played in [0-9]+ s, [0-9]+ failed/ { routes++; stops += $$2; \
+	    failed += $$11 } END { printf "stops: %d routes, %d stops, %d failed", routes, stops, failed }' stops.log; \
+	  echo " in $$(( $$(date +%s) - start )) s on $(STOPS_JOBS) jobs"; exit $$(cat stops.status)
+
 # libFuzzer targets (fuzz/), one per reader of data files, built with clang 16 in build/fuzz
 # and run FUZZ_SECONDS each (FUZZ_PARALLEL at a time); not part of `make test`.
 .PHONY: fuzz

@@ -85,6 +85,7 @@ set(KOVRA_TEST_COSTS
   FightEffectTest 21
   OnlineMatchRoad 18 CorruptFiles 17 Stages/VersusStageKindHost 17 AiHost 16 TermReplayRoad 14
   TrainingHost 12 MenuTree 12 HomeRoadHost 11 VersusStreakHost 11 FieldColiTest 11
+  StopSweepConsoleStart 26 StopSweepVersus 18 StopSweepRingOut 16 StopSweepLicence 14 StopSweepTraining 10
   Files/TrnCmdFileDamage 10 LicenceRoad 9 SplashTest 9 OnlineRoad 9 TeamCourseHost 9
   HostCommandLine 9 ResultScreen 9 CtGct/CtGctEndToEnd 8
 )

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/fs_internal.h"
@@ -113,6 +114,19 @@ DWORD KpWaitable::wait(DWORD milliseconds)
     }
     consume();
     return WAIT_OBJECT_0;
+}
+
+void KpWaitable::after_fork()
+{
+    new (&mutex_) std::mutex;
+    new (&changed_) std::condition_variable;
+}
+
+void kp_handles_after_fork()
+{
+    new (&g_table_lock) std::mutex;
+    for (const std::shared_ptr<KpObject>& object : table())
+        if (object) object->after_fork();
 }
 
 void KpWaitable::notify_all()

@@ -173,6 +173,11 @@ constexpr DWORD MS_VC_EXCEPTION = 0x406D1388;
 KP_API void RaiseException(DWORD code, DWORD flags, DWORD argument_count, const ULONG_PTR* arguments);
 // The name a thread was given that way (for tests): its length, 0 when none.
 KP_API uint64_t kp_thread_name(DWORD thread_id, char* dest, uint64_t capacity);
+// For a copy of the process made by fork (for tests), which has the calling thread only: every
+// other thread the stand-in started runs again from its start routine, on the same thread
+// object, and every waitable object gets a fresh lock. Sound only for a copy made while those
+// threads wait at the top of their loops, as the SDK's threads do between two frames.
+KP_API void kp_threads_after_fork();
 
 // Thread contexts: only the debug registers exist here. The stand-in keeps the values per
 // thread and reports them back; the processor's debug registers are not programmed, so a

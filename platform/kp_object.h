@@ -18,6 +18,9 @@ struct KpObject {
     virtual BOOL write(const void* data, DWORD size, DWORD* written);
     virtual BOOL read(void* data, DWORD size, DWORD* read);
     virtual BOOL flush();
+    // In a forked copy (kp_threads_after_fork): locks that a thread of the original held or
+    // waited on are made afresh.
+    virtual void after_fork() {}
 };
 
 // A waitable object whose state lives under one mutex: `ready` says whether a wait may end
@@ -25,6 +28,7 @@ struct KpObject {
 struct KpWaitable : KpObject {
     DWORD wait(DWORD milliseconds) override;
     void notify_all();
+    void after_fork() override;
 
 protected:
     virtual bool ready() const = 0;
@@ -51,6 +55,9 @@ HANDLE kp_handle_create(std::shared_ptr<KpObject> object);
 // The object a handle names (the two pseudo handles are resolved by their callers); null with
 // ERROR_INVALID_HANDLE when it names none.
 std::shared_ptr<KpObject> kp_handle_object(HANDLE handle);
+
+// Every object of the table after_fork, the table's lock made afresh first.
+void kp_handles_after_fork();
 
 // The calling thread's object (made on first use for threads the stand-in did not create).
 std::shared_ptr<KpObject> kp_current_thread_object();

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/kp_object.h"
 
@@ -90,6 +92,9 @@ struct KpThread : KpWaitable {
     DWORD_PTR affinity = 0;
     CONTEXT debug{};
     std::string name;
+    // What CreateThread was given (null for a thread the stand-in did not start).
+    LPTHREAD_START_ROUTINE routine = nullptr;
+    void* parameter = nullptr;
 };
 
 std::mutex g_threads_lock;
@@ -202,6 +207,8 @@ KP_API HANDLE CreateThread(void*, SIZE_T stack_size, LPTHREAD_START_ROUTINE rout
     auto thread = std::make_shared<KpThread>();
     thread->suspend_count = (flags & CREATE_SUSPENDED) ? 1 : 0;
     thread->affinity = process_mask();
+    thread->routine = routine;
+    thread->parameter = parameter;
     HANDLE handle = kp_handle_create(thread);
     if (!handle) return nullptr;
 
@@ -225,6 +232,32 @@ KP_API HANDLE CreateThread(void*, SIZE_T stack_size, LPTHREAD_START_ROUTINE rout
     thread->wait_started();
     if (thread_id) *thread_id = thread->id;
     return handle;
+}
+
+KP_API void kp_threads_after_fork()
+{
+    new (&g_threads_lock) std::mutex;
+    kp_handles_after_fork();
+    const std::shared_ptr<KpThread> self = current_thread();
+    std::vector<std::shared_ptr<KpThread>> again;
+    for (auto& [id, weak] : threads_by_id()) {
+        std::shared_ptr<KpThread> thread = weak.lock();
+        if (!thread || thread == self) continue;
+        thread->after_fork();  // not in the table when no handle is left of it
+        if (!thread->ended && thread->routine) again.push_back(thread);
+    }
+    threads_by_id().clear();
+    register_thread(self);
+    for (const std::shared_ptr<KpThread>& thread : again) {
+        pthread_attr_t attr;
+        pthread_attr_init(&attr);
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        pthread_attr_setstacksize(&attr, 1 << 20);
+        auto* start = new StartBlock{thread, thread->routine, thread->parameter};
+        pthread_t pt;
+        if (pthread_create(&pt, &attr, thread_main, start) != 0) delete start;
+        pthread_attr_destroy(&attr);
+    }
 }
 
 KP_API DWORD ResumeThread(HANDLE handle)

@@ -1,5 +1,6 @@
 #include "port/app.h"
 
+#include "arcade/src/auth3d/auth3d.h"
 #include "arcade/src/render/screen_mode.h"
 #include "arcade/src/sound/sound.h"
 #include "cs/system_data.h"
@@ -37,6 +38,14 @@ const char kShutdownError[] = "Error during shutdown.  Exiting.\n";
 // Hooks of this unit that have nothing to do in the module.
 void app_init_hook() {}
 void app_end_hook() {}
+
+// Some task is still in its init phase, where a kill waits until the init has finished.
+bool any_task_in_init()
+{
+    for (size_t n = 0, count = get_task_count(); n < count; ++n)
+        if (const Task* task = get_task_at(n); task && task->phase == TASK_PHASE_INIT) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -159,6 +168,10 @@ bool KOVRAApp::shutdown()
     do {
         kill_all_tasks();
         ctrl_task();
+        // The first pass has ended the scene task, which loads the scenes: a task whose init
+        // waits for one (an effect task a stage started in the frame of the stop) would hold
+        // its kill, and its stage's release, for ever. The scenes it waits for are loaded here.
+        if (any_task_in_init()) a3d::load_requested_scenes();
     } while (any_task_ending());
     system_data_unregister_events();
     hook_term();

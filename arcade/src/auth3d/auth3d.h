@@ -27,6 +27,10 @@ void category_load_req(const char* name);
 // True when the category has loaded; true also for a null or unknown name.
 bool category_load_is_done(const char* name);
 void category_free(const char* name);
+// Loads the requested scenes whose category has loaded, as the task "AUTH_3D" does on each of
+// its steps: the application's shutdown, which has ended that task, calls it for the tasks
+// whose init still waits for a scene.
+void load_requested_scenes();
 
 // A playback handle: bits 0-14 the slot, bits 16-30 the generation; -1 none.
 class Handle {

@@ -229,6 +229,11 @@ bool Auth3dManager::ctrl()
     return false;
 }
 
+void Auth3dManager::load_requested()
+{
+    for_each_handle(*this, "a3d::Auth3dManager::load_requested", [](Scene& s) { s.load_exec(); });
+}
+
 void Auth3dManager::disp()
 {
     for_each_handle(*this, "a3d::Auth3dManager::disp", [](Scene& s) { s.disp(); });
@@ -460,6 +465,10 @@ bool db_is_loading() { return Auth3dManager::db_is_loading(); }
 void category_load_req(const char* name) { Auth3dManager::category_load_req(name); }
 bool category_load_is_done(const char* name) { return Auth3dManager::category_load_is_done(name); }
 void category_free(const char* name) { Auth3dManager::category_free(name); }
+void load_requested_scenes()
+{
+    if (g_manager) g_manager->load_requested();
+}
 
 // ---- small services ----
 

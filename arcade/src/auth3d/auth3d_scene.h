@@ -520,6 +520,8 @@ public:
     void reset();
     bool ctrl();
     void disp();
+    // The loading step of every live scene, without the rest of a control step.
+    void load_requested();
     // Sizes the category and uid tables to the loaded database.
     void size_tables();
 
