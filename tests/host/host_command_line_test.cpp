@@ -150,6 +150,23 @@ private:
     std::string out_;
 };
 
+// Both players' buttons that a script gives at each frame of a table.
+struct PadsAt {
+    uint64_t frame;
+    uint32_t first, second;
+};
+template <size_t N>
+void expect_pads(PadScript& script, const PadsAt (&cases)[N])
+{
+    for (const PadsAt& c : cases) {
+        SCOPED_TRACE(c.frame);
+        HostPad pads[2];
+        script.apply(c.frame, pads);
+        EXPECT_EQ(pads[0].buttons, c.first);
+        EXPECT_EQ(pads[1].buttons, c.second);
+    }
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -731,17 +748,8 @@ TEST(HostCommandLine, PadScriptNumbersAreDecimalUnlessTheyBeginWith0x)
     PadScript script;
     std::string error;
     ASSERT_TRUE(script.load_text("09 0 010\n010 1 0x1\n0x10 00 0\n", &error)) << error;
-    const struct {
-        uint64_t frame;
-        uint32_t first, second;
-    } cases[] = {{8, 0, 0}, {9, 10, 0}, {10, 10, 1}, {15, 10, 1}, {16, 0, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.frame);
-        HostPad pads[2];
-        script.apply(c.frame, pads);
-        EXPECT_EQ(pads[0].buttons, c.first);
-        EXPECT_EQ(pads[1].buttons, c.second);
-    }
+    const PadsAt cases[] = {{8, 0, 0}, {9, 10, 0}, {10, 10, 1}, {15, 10, 1}, {16, 0, 1}};
+    expect_pads(script, cases);
 }
 
 // A root the module's 260-byte paths cannot hold with the longest file it opens under it is
@@ -1406,17 +1414,8 @@ TEST(PadScript, LinesAreSortedByFrameAndTheLaterOfOneFrameWins)
     PadScript script;
     std::string error;
     ASSERT_TRUE(script.load_text("30 0 0x2\n10 0 0x1\n20 0 0x4\n20 1 0x100\n20 0 0x8\n", &error)) << error;
-    const struct {
-        uint64_t frame;
-        uint32_t first, second;
-    } cases[] = {{9, 0, 0}, {10, 0x1, 0}, {19, 0x1, 0}, {20, 0x8, 0x100}, {30, 0x2, 0x100}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.frame);
-        HostPad pads[2];
-        script.apply(c.frame, pads);
-        EXPECT_EQ(pads[0].buttons, c.first);
-        EXPECT_EQ(pads[1].buttons, c.second);
-    }
+    const PadsAt cases[] = {{9, 0, 0}, {10, 0x1, 0}, {19, 0x1, 0}, {20, 0x8, 0x100}, {30, 0x2, 0x100}};
+    expect_pads(script, cases);
 }
 
 // A script with one line per frame costs a step per frame when its frames are applied in order:
