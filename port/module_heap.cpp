@@ -161,6 +161,13 @@ bool module_heap_status(uint64_t* total, uint64_t* used)
     return ok;
 }
 
+bool module_heap_can_give(uint64_t bytes)
+{
+    uint64_t total = 0, used = 0;
+    if (!module_heap_status(&total, &used)) return true;
+    return used <= total && bytes <= total - used;
+}
+
 void* module_heap_alloc(int32_t, size_t size, const char*, size_t)
 {
     return g_heap ? g_heap->alloc(size, 0) : nullptr;

@@ -32,6 +32,11 @@ void module_heap_destroy();
 bool module_heap_exists();
 // The heap's region size and used bytes; false (both 0) without a heap.
 bool module_heap_status(uint64_t* total, uint64_t* used);
+// Whether the module heap has `bytes` free now, so that a reader can refuse a file whose
+// in-memory form the heap cannot hold before it asks for it. A free total is no promise of one
+// block that large: a request it lets through may still fail, and the allocation operators
+// answer that. Without a module heap (before the start, and in the tests' plain pair) true.
+bool module_heap_can_give(uint64_t bytes);
 
 // Blocks of the module heap; kind, owner name and alignment are not used.
 void* module_heap_alloc(int32_t kind, size_t size, const char* owner, size_t alignment);
