@@ -110,7 +110,7 @@ soak: optimized-asan
 	  --gtest_filter='RandomPadSoakLongHost.*'
 
 run: optimized
-	./build/optimized/kovra-host --frames $(FRAMES) --pads host/run_pads.txt
+	./build/optimized/kovra-host --frames '$(FRAMES)' --pads host/run_pads.txt
 
 # Benchmark figures against yardsticks measured in the same run (Release, no sanitizers; the
 # collision figures from an Optimized tree without sanitizers, the only one that has them).

@@ -120,6 +120,12 @@ std::string lower(std::string text)
     return text;
 }
 
+std::string echoed_value(const std::string& text)
+{
+    if (text.size() <= 40) return text;
+    return text.substr(0, 32) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 std::string tidy_path(const std::string& path)

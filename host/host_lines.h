@@ -26,6 +26,10 @@ std::string printable_text(std::string_view text);
 int host_lines_lost();
 // The text with its ASCII letters in lower case.
 std::string lower(std::string text);
+// A value from the command line or a pad script as a line echoes it: whole up to 40 bytes, else
+// cut to its first 32 bytes and followed by "... (N bytes)", so that a line stays a line however
+// long the value.
+std::string echoed_value(const std::string& text);
 // A path as the host's lines show it: in single quotes, so that an empty path or one with
 // blanks reads as what it is.
 std::string quoted(const std::string& path);

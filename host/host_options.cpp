@@ -30,11 +30,13 @@ bool parse_u64(const char* text, uint64_t* out, std::string* why)
     return read == HostNumber::ok;
 }
 
-// The one-line message of a bad value: the option, what it takes, and what was given.
+// The one-line message of a bad value: the option, what it takes, and what was given (an empty
+// value named as empty, a long one cut).
 std::string bad_value(const char* option, const char* takes, const char* given, const std::string& why)
 {
-    if (!why.empty()) return std::string(option) + " " + given + " is " + why + ": it takes " + takes;
-    return std::string(option) + " takes " + takes + ", not \"" + given + "\"";
+    if (!*given) return std::string(option) + " is given an empty value: it takes " + takes;
+    if (!why.empty()) return std::string(option) + " " + echoed_value(given) + " is " + why + ": it takes " + takes;
+    return std::string(option) + " takes " + takes + ", not \"" + echoed_value(given) + "\"";
 }
 
 // Where the module of a configuration may be: beside the host, then in the build trees of the
@@ -241,6 +243,20 @@ const char* host_usage()
 bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* error)
 {
     out->module_path = host_default_module();
+    // --help wins, as in most programs: wherever it stands among the options (not as the value of
+    // the option before it), the rest of the command line is not read, nor refused.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            out->help = true;
+            return true;
+        }
+        for (const char* takes : {"--volume", "--module", "--config", "--root", "--pads", "--frames", "--options"}) {
+            if (!std::strcmp(argv[i], takes)) {
+                ++i;
+                break;
+            }
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         // "--" ends the options; the host takes no other arguments.
         if (!std::strcmp(argv[i], "--")) {
@@ -362,7 +378,8 @@ bool parse_host_options(int argc, char** argv, HostOptions* out, std::string* er
 // missing; a root spelled "r//" or "x/./" makes paths such as "r///kovra_media". So the root is
 // handed over tidied (without "." steps, doubled or trailing slashes: "./root" is "root"),
 // which both sides read alike and which is no longer than the spelling; one that still holds a
-// ".." step, or is "." itself, is handed over as the full path of the directory it names.
+// ".." step, or is "." itself, is handed over as the full path of the directory it names (or,
+// where it has none, through the host's descriptor of it).
 std::string module_root_path(const std::string& root)
 {
     const std::string tidy = tidy_path(root);
@@ -375,7 +392,11 @@ std::string module_root_path(const std::string& root)
     if (as_tidied) return tidy;
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::canonical(root, ec);
-    return ec ? tidy : full.string();
+    if (!ec) return full.string();
+    // A working directory whose full path is past PATH_MAX, or one that has been removed, has no
+    // full path: the root is handed through the host's descriptor of it, found from the spelling.
+    const std::string by_descriptor = root_by_descriptor(root);
+    return by_descriptor.empty() ? tidy : by_descriptor;
 }
 
 std::string root_refusal(const std::string& root, const char* what, const std::string& path, int number)

@@ -96,18 +96,43 @@ std::string machine_name(uint16_t machine)
     }
 }
 
-// Why a module file cannot be a shared library, told from its bytes: empty, not an ELF file, one
-// of another machine, or cut short of what its loadable segments map (the loader maps them whole,
-// and a page past the file's end ends the process with SIGBUS as the loader touches it); empty
-// when it may be one (the loader then says what else is wrong).
-std::string not_a_library(const std::string& path)
+// A file's ELF class and byte order as its header names them.
+std::string elf_kind(unsigned char elf_class, unsigned char data)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string bits = elf_class == ELFCLASS64   ? "64-bit"
+                             : elf_class == ELFCLASS32 ? "32-bit"
+                                                       : "ELF class " + std::to_string(elf_class);
+    const std::string order = data == ELFDATA2LSB   ? "little-endian"
+                              : data == ELFDATA2MSB ? "big-endian"
+                                                    : "byte order " + std::to_string(data);
+    return bits + " " + order;
+}
+
+// Why a module file cannot be a shared library, told from its bytes: empty, not an ELF file, one
+// of another machine, class or byte order (the loader passes it over as if it were not there, or
+// names only its class), cut short of what its loadable segments map (the loader maps them
+// whole, and a page past the file's end ends the process with SIGBUS as the loader touches it),
+// or whose headers run past its end or into other data (the host reads its symbol table by
+// them); empty when it may be one (the loader then says what else is wrong). *symbols tells
+// whether it has a symbol table.
+std::string not_a_library(const std::string& path, bool* symbols)
+{
+    *symbols = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::string();  // the loader names why
     struct stat st {};
     Elf64_Ehdr header{};
-    const bool stated = fstat(fd, &st) == 0;
+    const bool stated = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const ssize_t read = pread(fd, &header, sizeof header, 0);
+    const uint64_t size = stated ? uint64_t(st.st_size) : 0;
+    // e_machine lies at the same place in either class, in the file's own byte order.
+    const size_t machine_end = offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine;
+    const uint16_t machine = header.e_ident[EI_DATA] == ELFDATA2MSB ? uint16_t(header.e_machine >> 8 | header.e_machine << 8)
+                                                                   : header.e_machine;
+    const bool own_kind = header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB;
+    const auto read_at = [fd](uint64_t offset, void* to, size_t n) {
+        return offset <= uint64_t(INT64_MAX) && pread(fd, to, n, off_t(offset)) == ssize_t(n);
+    };
     std::string why;
     if (read < 0) {
         // the loader names why
@@ -115,30 +140,52 @@ std::string not_a_library(const std::string& path)
         why = "it is empty, not a shared library";
     } else if (read < SELFMAG || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0) {
         why = "it is not a shared library";
-    } else if (read >= ssize_t(offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine) &&
-               header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB &&
-               header.e_machine != kHostMachine) {
-        // The loader passes such a file over as no candidate and says it is not there.
-        why = "it is built for another machine (" + machine_name(header.e_machine) + "), not " +
-              machine_name(kHostMachine);
-    } else if (stated && read == ssize_t(sizeof header) && header.e_ident[EI_CLASS] == ELFCLASS64 &&
-               header.e_phentsize == sizeof(Elf64_Phdr)) {
-        // A 64-bit file of this machine's kind; another the loader refuses in its own words, as
-        // it does a header or table of segments cut short.
-        const uint64_t size = uint64_t(st.st_size);
-        uint64_t needed = 0;
-        for (uint16_t i = 0; i < header.e_phnum; ++i) {
-            Elf64_Phdr segment{};
-            if (header.e_phoff > size || pread(fd, &segment, sizeof segment, off_t(header.e_phoff + i * sizeof segment)) !=
-                                             ssize_t(sizeof segment))
-                break;
-            if (segment.p_type != PT_LOAD) continue;
-            const uint64_t end = segment.p_offset + segment.p_filesz;
-            needed = std::max(needed, end < segment.p_offset ? UINT64_MAX : end);
+    } else if (read >= ssize_t(machine_end) && (machine != kHostMachine || !own_kind)) {
+        why = "it is built for another machine (" + machine_name(machine) +
+              (own_kind ? "" : ", " + elf_kind(header.e_ident[EI_CLASS], header.e_ident[EI_DATA])) + "), not " +
+              machine_name(kHostMachine) + (own_kind ? "" : " (" + elf_kind(ELFCLASS64, ELFDATA2LSB) + ")");
+    } else if (stated && read == ssize_t(sizeof header) && header.e_phentsize == sizeof(Elf64_Phdr)) {
+        // A 64-bit file of this machine; one with headers of another size the loader refuses in its
+        // own words. Its section headers first: a file whose section headers lie inside it is
+        // whole to its end, so that a segment past the end is a header that says too much.
+        const ModuleSections sections = module_sections(read_at, size);
+        const bool whole = sections.headers_inside;
+        const uint64_t count = header.e_phnum;
+        std::vector<Elf64_Phdr> segments;
+        if (!lies_inside(header.e_phoff, count, sizeof(Elf64_Phdr), size)) {
+            const std::string table = "its table of " + std::to_string(count) + (count == 1 ? " segment" : " segments");
+            why = whole ? "it is damaged: its headers run past its end: " + table + " at byte " +
+                              std::to_string(header.e_phoff) + " takes " + std::to_string(count * sizeof(Elf64_Phdr)) +
+                              " bytes, and the file has " + std::to_string(size) + " bytes"
+                        : "it is cut short: " + table + " needs " +
+                              std::to_string(header.e_phoff + count * sizeof(Elf64_Phdr)) + " bytes, and the file has " +
+                              std::to_string(size);
+        } else if (const int64_t hit = sections.overlapped(header.e_phoff, header.e_phoff + count * sizeof(Elf64_Phdr));
+                   whole && hit >= 0) {
+            why = "it is damaged: its headers run into other data: its table of " + std::to_string(count) +
+                  (count == 1 ? " segment at byte " : " segments at byte ") + std::to_string(header.e_phoff) + " ends at byte " +
+                  std::to_string(header.e_phoff + count * sizeof(Elf64_Phdr)) + ", over the section at byte " +
+                  std::to_string(sections.data[size_t(hit)].first);
+        } else {
+            segments.resize(count);
+            if (count != 0 && !read_at(header.e_phoff, segments.data(), count * sizeof(Elf64_Phdr))) segments.clear();
         }
-        if (needed > size)
+        uint64_t needed = 0;
+        for (const Elf64_Phdr& segment : segments) {
+            if (segment.p_type != PT_LOAD || lies_inside(segment.p_offset, segment.p_filesz, 1, size)) continue;
+            if (whole || segment.p_filesz > UINT64_MAX - segment.p_offset) {
+                why = "it is damaged: its headers run past its end: a loadable segment at byte " +
+                      std::to_string(segment.p_offset) + " takes " + std::to_string(segment.p_filesz) +
+                      " bytes, and the file has " + std::to_string(size) + " bytes";
+                break;
+            }
+            needed = std::max(needed, segment.p_offset + segment.p_filesz);
+        }
+        if (why.empty() && needed > size)
             why = "it is cut short: its loadable segments need " + std::to_string(needed) + " bytes, and the file has " +
                   std::to_string(size);
+        if (why.empty() && !sections.damage.empty()) why = "it is damaged: " + sections.damage;
+        *symbols = sections.symbol_count != 0;
     }
     close(fd);
     return why;
@@ -396,11 +443,14 @@ std::string module_file_path(const std::string& module_path)
 
 }  // namespace
 
-bool module_file_usable(const std::string& module_path, std::string* error)
+bool module_file_usable(const std::string& module_path, std::string* error, bool* symbols)
 {
     // The loader's own words for a file that is no library at all are the same as for one that
     // is not there; those are told apart first.
-    if (const std::string what = not_a_library(module_file_path(module_path)); !what.empty()) {
+    bool has_symbols = false;
+    const std::string what = not_a_library(module_file_path(module_path), &has_symbols);
+    if (symbols) *symbols = has_symbols;
+    if (!what.empty()) {
         *error = "cannot load the module " + quoted(module_path) + ": " + what;
         return false;
     }
@@ -412,7 +462,7 @@ bool HostSession::load(const std::string& module_path, std::string* error)
     unload();
     const std::string cannot = "cannot load the module " + quoted(module_path) + ": ";
     const std::string path = module_file_path(module_path);
-    if (!module_file_usable(module_path, error)) return false;
+    if (!module_file_usable(module_path, error, &symbols_)) return false;
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         // The loader's reason begins with the path it was given, which the line names already.

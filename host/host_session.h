@@ -63,8 +63,9 @@ class HostMedia;
 
 // Whether a module file may be a shared library of this machine, told from its bytes before it
 // is loaded; false with the line saying why (empty, no ELF file, built for another machine, cut
-// short of its segments).
-bool module_file_usable(const std::string& module_path, std::string* error);
+// short of its segments, headers that run past its end or into other data); *symbols (when
+// given) tells whether it has a symbol table.
+bool module_file_usable(const std::string& module_path, std::string* error, bool* symbols = nullptr);
 
 class HostSession {
 public:
@@ -103,6 +104,9 @@ public:
     // Whether the loaded module's current collision state is the host's (its own
     // get_bind_block answers the block the host handed it).
     bool module_holds_collision_state() const;
+    // Whether the loaded module's file has a symbol table: without one (a stripped module) the
+    // mode names and whether it holds the host's collision state are unknown.
+    bool module_has_symbols() const { return symbols_; }
     // What the graphics stand-in did in the frame calls so far (from the first frame on, the
     // frame end included): calls, draws, clears, resolves, copies, patterns written out, bytes
     // moved and the time spent moving them.
@@ -126,6 +130,7 @@ private:
     using NameFn = const char* (*)();
     NameFn mode_name_fn_ = nullptr;
     NameFn sub_mode_name_fn_ = nullptr;
+    bool symbols_ = false;
     HostRecord host_{};
     std::string root_;
     std::string data_error_path_;

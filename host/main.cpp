@@ -70,11 +70,17 @@ __attribute__((constructor(101))) void catch_stop_signals()
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
     for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
-    for (int s : kStopSignals) sigaction(s, &action, nullptr);
-    // A stop signal the host was started with blocked (it may be pending already) is taken.
+    // A signal the host was started with ignored (SIGHUP under nohup, SIGINT in a script's
+    // background job) stays ignored, as the one who started it asked.
     sigset_t stops;
     sigemptyset(&stops);
-    for (int s : kStopSignals) sigaddset(&stops, s);
+    for (int s : kStopSignals) {
+        struct sigaction given {};
+        if (sigaction(s, nullptr, &given) == 0 && given.sa_handler == SIG_IGN) continue;
+        sigaction(s, &action, nullptr);
+        sigaddset(&stops, s);
+    }
+    // A stop signal the host was started with blocked (it may be pending already) is taken.
     sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
@@ -305,6 +311,10 @@ int run_host(int argc, char** argv)
         host_line("%s", error.c_str());
         return 1;
     }
+    if (!session.module_has_symbols())
+        host_line("the module %s has no symbol table (it is stripped): its mode names, and whether it holds the "
+                  "host's collision state, are unknown",
+                  quoted(opt.module_path).c_str());
     announce_run(opt);
 
     // The start's log goes to standard output as it is written (which --quiet drops) and to the
@@ -363,7 +373,11 @@ int run_host(int argc, char** argv)
     const int stopped_by = g_stop_signal.load();
     // Asked while the module still runs.
     const std::string ended = last_mode.empty() ? std::string() : "; ended in mode " + last_mode;
-    const bool collision_held = start_result == 0 && session.module_holds_collision_state();
+    const char* collision = !session.module_has_symbols()                                ? "unknown"
+                            : start_result == 0 && session.module_holds_collision_state() ? "held by the module"
+                                                                                          : "not held by the module";
+    // A start that returned 0 but handed back no frame callback: the module cannot run.
+    const bool no_callback = start_result == 0 && !session.callback();
     const int32_t stop_result = session.stop();
     session.unload();
     const uint64_t leaks = session.end_sdk();
@@ -373,7 +387,7 @@ int run_host(int argc, char** argv)
     }
 
     const std::string lost = log_lost();
-    const bool failed = start_result != 0 || stop_result != 0 || session.data_error() || !lost.empty();
+    const bool failed = start_result != 0 || no_callback || stop_result != 0 || session.data_error() || !lost.empty();
     const std::string data_error =
         session.data_error() ? "; fatal data error: " + session.data_error_path() + " (" + session.data_error_reason() + ")"
                              : std::string();
@@ -394,7 +408,9 @@ int run_host(int argc, char** argv)
         opt.debug_draws ? "; sprites drawn in the debug print pass: " + std::to_string(debug_sprites) : std::string();
     const KP_D3D11_WORK& work = session.frame_work();
     const double frames = frames_run ? double(frames_run) : 1.0;
-    const std::string start_cause = start_failure.empty() ? std::string() : " (" + start_failure.front() + ")";
+    const std::string start_cause = no_callback             ? " but handed back no frame callback"
+                                    : start_failure.empty() ? std::string()
+                                                            : " (" + start_failure.front() + ")";
     host_line("%s: %llu %s run; module_start returned %d%s%s, module_stop returned %d; "
               "%llu SDK blocks leaked%s%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
               "materialisations %.1f, bytes moved %.0f, calls %.0f%s; the host's collision state %s%s",
@@ -403,7 +419,7 @@ int run_host(int argc, char** argv)
               data_error.c_str(), lost_log.c_str(), double(work.draws) / frames, double(work.clears) / frames,
               double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
               double(work.bytes_moved) / frames, double(work.calls) / frames, debug_pass.c_str(),
-              collision_held ? "held by the module" : "not held by the module", ended.c_str());
+              collision, ended.c_str());
     if (failed) return 1;
     return stopped_by != 0 ? 128 + stopped_by : 0;
 }

@@ -23,7 +23,7 @@ namespace {
 std::string wrong_number(const char* field, const std::string& text, uint64_t* out, uint64_t most, const char* must)
 {
     const HostNumber read = read_host_number(text, out);
-    if (read == HostNumber::too_large) return std::string(field) + " " + text + " is too large: " + must;
+    if (read == HostNumber::too_large) return std::string(field) + " " + echoed_value(text) + " is too large: " + must;
     if (read != HostNumber::ok || *out > most) return must;
     return std::string();
 }

@@ -217,6 +217,8 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
     const std::string leading_zero_player = scratch.write("leading_zero_player.txt", "010 01 0x1\n020 02 0x1\n");
     const std::string huge_frame = scratch.write("huge_frame.txt", "10 0 0x1\n18446744073709551616 0 0x1\n");
     const std::string huge_player = scratch.write("huge_player.txt", "10 0x10000000000000000 0x1\n");
+    // A frame of 8 MB of digits: its echo is cut.
+    const std::string endless_frame = scratch.write("endless_frame.txt", std::string(8000000, '7') + " 0 0x1\n");
     const std::string loop = scratch.dir + "/loop";
     std::filesystem::create_symlink(scratch.dir + "/loop_back", loop);
     std::filesystem::create_symlink(loop, scratch.dir + "/loop_back");
@@ -273,6 +275,9 @@ TEST(HostCommandLine, ABadRootOrPadScriptIsNamedInTheFirstLine)
         {"pad script player past 2^64-1", {"--pads", huge_player},
          "kovra-host: pad script '" + huge_player + "' line 1: PLAYER 0x10000000000000000 is too large: PLAYER must be "
              "0 or 1\n"},
+        {"pad script frame of 8 MB of digits", {"--pads", endless_frame},
+         "kovra-host: pad script '" + endless_frame + "' line 1: FRAME 77777777777777777777777777777777... (8000000 "
+             "bytes) is too large: FRAME must be a frame number from 0 (decimal or 0x hex)\n"},
         // Refused as an empty root is, not a run without pads.
         {"empty pad script name", {"--pads", ""}, "kovra-host: cannot read pad script '': no such file\n"},
         // The null device is an empty script (a run without pads); another device may never end.
@@ -399,8 +404,17 @@ TEST(HostCommandLine, AWrongOptionOrValueIsOneLine)
         {"--frames 0A",
          "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"0A\" "
          "(kovra-host --help lists the options)\n"},
-        {"--frames=", "kovra-host: --frames takes a count of frames from 0 (no end) to 18446744073709551615, not \"\" "
-                      "(kovra-host --help lists the options)\n"},
+        // An empty value is named as empty (`make run FRAMES=`), a long one is echoed cut.
+        {"--frames=", "kovra-host: --frames is given an empty value: it takes a count of frames from 0 (no end) to "
+                      "18446744073709551615 (kovra-host --help lists the options)\n"},
+        {"--frames ''", "kovra-host: --frames is given an empty value: it takes a count of frames from 0 (no end) to "
+                        "18446744073709551615 (kovra-host --help lists the options)\n"},
+        {"--frames 1234567890123456789012345678901234567890123456789012345678901234567890",
+         "kovra-host: --frames 12345678901234567890123456789012... (70 bytes) is too large: it takes a count of frames "
+         "from 0 (no end) to 18446744073709551615 (kovra-host --help lists the options)\n"},
+        {"--volume 0123456789012345678901234567890123456789x",
+         "kovra-host: --volume takes a number from 0 to 20, not \"01234567890123456789012345678901... (41 bytes)\" "
+         "(kovra-host --help lists the options)\n"},
         {"--quiet=1", "kovra-host: --quiet takes no value (kovra-host --help lists the options)\n"},
         {"--frmes=10", "kovra-host: unknown option '--frmes=10' (kovra-host --help lists the options)\n"},
         // A console start plays by the word's rules at once, and a match takes 1 to 5 rounds.
@@ -642,6 +656,24 @@ TEST(HostCommandLine, WhatIsNotThereIsRefusedAtOnceInOneLine)
 // The README's `kovra-host --help`: the options, at once, status 0, and no fault line.
 TEST(HostCommandLine, HelpListsTheOptions)
 {
+    // --help wins over a wrong option or value before or after it, as in most programs; as the
+    // value of an option, or after "--", it is no option.
+    const struct {
+        const char* arguments;
+        const char* begins;
+    } wins[] = {
+        {"--help --bogus", "usage: kovra-host [options]\n"},
+        {"--bogus -h", "usage: kovra-host [options]\n"},
+        {"--help --options 0x020000000000", "usage: kovra-host [options]\n"},
+        {"--frames ten --help", "usage: kovra-host [options]\n"},
+        {"--pads --help --frames ten", "kovra-host: --frames takes a count of frames"},
+        {"--frames ten -- --help", "kovra-host: --frames takes a count of frames"},
+    };
+    for (const auto& c : wins) {
+        SCOPED_TRACE(c.arguments);
+        const ShellRun run = run_shell(c.arguments, "2>&1");
+        EXPECT_EQ(run.out.rfind(c.begins, 0), 0u) << run.out;
+    }
     HostProcess host({"--help"});
     ASSERT_TRUE(host.started());
     const int status = host.finish(std::chrono::seconds(10));
@@ -822,8 +854,8 @@ TEST(HostCommandLine, ARootTooLongForTheModulesPathsIsRefusedInOneLine)
 }
 
 // kovra-mkroot as a user meets it: --help the usage alone, --list every file it writes, a
-// directory it cannot make (DIR or a folder in it) refused with the system's reason, and "--"
-// before the directory.
+// directory it cannot make (DIR or a folder in it) refused naming the step in the way and what
+// stands there or the system's reason, and "--" before the directory.
 TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
 {
     ScratchDir scratch;
@@ -832,6 +864,9 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
     // A root whose media folder's place is taken by a file: the folder is what cannot be made.
     scratch.write("blocked/kovra_media", "x");
     const std::string blocked = scratch.dir + "/blocked";
+    const std::string fifo = scratch.dir + "/fifo";
+    std::filesystem::create_directory(fifo);
+    ASSERT_EQ(mkfifo((fifo + "/kovra_media").c_str(), 0600), 0);
     const struct {
         std::string arguments;
         int status;
@@ -842,12 +877,14 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
         {"--help", 0, "usage: kovra-mkroot DIR\n", 20, "  --list   lists every file it writes and what it is for\n"},
         {"", 2, "usage: kovra-mkroot DIR\n", 20, nullptr},
         {"--list", 0, "It writes:\n  kovra_data.par ", 0, "\n    rom/mot_db.bin "},
-        {"'" + file + "'", 1, "kovra-mkroot: cannot make the directory '" + file + "': Not a directory\n", 2, nullptr},
-        {"'" + file + "/root'", 1, "kovra-mkroot: cannot make the directory '" + file + "/root': Not a directory\n", 2,
+        // The step in the way is named, with what stands in its place.
+        {"'" + file + "'", 1, "kovra-mkroot: cannot make the directory '" + file + "': a file is in its place\n", 2, nullptr},
+        {"'" + file + "/root'", 1, "kovra-mkroot: cannot make the directory '" + file + "': a file is in its place\n", 2,
          nullptr},
         {"'" + blocked + "'", 1,
-         "kovra-mkroot: cannot make the directory '" + blocked + "/kovra_media/rom/sound/voice': Not a directory\n", 2,
-         nullptr},
+         "kovra-mkroot: cannot make the directory '" + blocked + "/kovra_media': a file is in its place\n", 2, nullptr},
+        {"'" + fifo + "'", 1,
+         "kovra-mkroot: cannot make the directory '" + fifo + "/kovra_media': a FIFO is in its place\n", 2, nullptr},
         // "--" ends the options, as it does for kovra-host.
         {"-- '" + scratch.dir + "/root'", 0, "", 1, nullptr},
     };
@@ -873,8 +910,7 @@ TEST(MkrootCommandLine, HelpListAndARefusedDirectory)
                                       std::string(test_mkroot_path()) + "'").c_str());
     ASSERT_TRUE(WIFEXITED(other.status)) << other.out;
     EXPECT_EQ(WEXITSTATUS(other.status), 1) << other.out;
-    EXPECT_EQ(other.out, "kovra-mkroot: cannot make the directory '" + scratch.dir +
-                             "/kovra_media/rom/sound/voice': Permission denied\n");
+    EXPECT_EQ(other.out, "kovra-mkroot: cannot make the directory '" + scratch.dir + "/kovra_media': Permission denied\n");
 }
 
 // A log or host lines that could not be written fail the run, whatever else went well: a lost

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -295,9 +296,10 @@ TEST(MkrootProcess, ACommandLineItCannotServeIsOneLineNamingIt)
 
 // --module names a file as every other path does: a bare name is the file in the working
 // directory. A file that is not there, is no file (what is there is named), is empty, is no
-// shared library, is cut short of its segments, is built for another machine or lacks the entry
-// points is refused in one line naming it and saying which (what its bytes show before a pad
-// script is read).
+// shared library, is cut short of its segments, is built for another machine, class or byte
+// order, has headers that run past its end or into other data, or lacks the entry points is
+// refused in one line naming it and saying which (what its bytes show before a pad script is
+// read).
 TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
 {
     TempRoot scratch;
@@ -317,6 +319,38 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
     other_machine[18] = char(183);
     other_machine[19] = 0;
     std::ofstream(scratch.dir + "/arm.so", std::ios::binary) << other_machine;
+    // The module's headers damaged: the section headers' offset, or its symbol table's, such
+    // that offset and size wrap past 2^64; a table of 65535 segments, over the sections' bytes;
+    // a loadable segment of almost 2^64 bytes. The host reads its symbol table by them.
+    const auto put = [](std::string bytes, uint64_t offset, uint64_t value, size_t width) {
+        for (size_t i = 0; i < width; ++i) bytes[offset + i] = char(value >> (8 * i));
+        return bytes;
+    };
+    const auto field = [&](uint64_t offset, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width; ++i) value |= uint64_t(uint8_t(module[offset + i])) << (8 * i);
+        return value;
+    };
+    const std::string sections_wrap = put(put(module, 0x28, 0xFFFFFFFFFFFFFFC0, 8), 0x3C, 1, 2);
+    std::ofstream(scratch.dir + "/shoff.so", std::ios::binary) << sections_wrap;
+    uint64_t symtab = 0;
+    for (uint64_t i = 0, at = field(0x28, 8); i < field(0x3C, 2) && !symtab; ++i, at += 64)
+        if (field(at + 4, 4) == 2) symtab = at;  // SHT_SYMTAB
+    ASSERT_NE(symtab, 0u);
+    const uint64_t symtab_size = field(symtab + 32, 8);
+    std::ofstream(scratch.dir + "/symoff.so", std::ios::binary) << put(module, symtab + 24, 0 - symtab_size, 8);
+    std::ofstream(scratch.dir + "/phnum.so", std::ios::binary) << put(module, 0x38, 0xFFFF, 2);
+    uint64_t load = field(0x20, 8);
+    while (field(load, 4) != 1) load += 56;  // PT_LOAD
+    std::ofstream(scratch.dir + "/filesz.so", std::ios::binary) << put(module, load + 32, 0xFFFFFFFFFFFFF000, 8);
+    // Another byte order (S/390, e_machine 22 big-endian) or class (i386, 32-bit).
+    std::string s390 = put(module, 18, 22 << 8, 2);
+    s390[5] = 2;  // ELFDATA2MSB
+    std::ofstream(scratch.dir + "/s390.so", std::ios::binary) << s390;
+    std::string i386 = put(module, 18, 3, 2);
+    i386[4] = 1;  // ELFCLASS32
+    std::ofstream(scratch.dir + "/i386.so", std::ios::binary) << i386;
+    const std::string size = std::to_string(module.size());
     fs::create_directory(scratch.dir + "/dir.so");
     // A shared library, but not a module.
     const std::string platform = (fs::path(test_run_host_path()).parent_path() / "libkovra-platform.so").string();
@@ -339,6 +373,26 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
         {"page.so", 1, "kovra-host: cannot load the module 'page.so': it is cut short: its loadable segments need ",
          " bytes, and the file has 4096\n"},
         {"arm.so", 1, "kovra-host: cannot load the module 'arm.so': it is built for another machine (AArch64), not x86-64\n"},
+        {"s390.so", 1,
+         "kovra-host: cannot load the module 's390.so': it is built for another machine (S/390, 64-bit big-endian), "
+         "not x86-64 (64-bit little-endian)\n"},
+        {"i386.so", 1,
+         "kovra-host: cannot load the module 'i386.so': it is built for another machine (i386, 32-bit little-endian), "
+         "not x86-64 (64-bit little-endian)\n"},
+        {"shoff.so", 1,
+         "kovra-host: cannot load the module 'shoff.so': it is damaged: its headers run past its end: its table of 1 "
+         "section at byte 18446744073709551552 takes 64 bytes, and the file has " + size + " bytes\n"},
+        {"symoff.so", 1,
+         "kovra-host: cannot load the module 'symoff.so': it is damaged: its headers run past its end: its symbol "
+         "table (section ", ") at byte " + std::to_string(0 - symtab_size) + " takes " + std::to_string(symtab_size) +
+         " bytes, and the file has " + size + " bytes\n"},
+        {"phnum.so", 1,
+         "kovra-host: cannot load the module 'phnum.so': it is damaged: its headers run into other data: its table of "
+         "65535 segments at byte 64 ends at byte 3670024, over the section at byte ", "\n"},
+        {"filesz.so", 1,
+         "kovra-host: cannot load the module 'filesz.so': it is damaged: its headers run past its end: a loadable "
+         "segment at byte " + std::to_string(field(load + 8, 8)) + " takes 18446744073709547520 bytes, and the file has " +
+         size + " bytes\n"},
         {platform, 1, "kovra-host: cannot load the module '" + platform + "': it does not export module_start and module_stop\n"},
     };
     for (const auto& c : cases) {
@@ -358,6 +412,22 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
             EXPECT_EQ(run.out, c.out);
         }
     }
+    // A stripped module runs; that its mode names and collision state cannot be known is said
+    // once, and the summary says "unknown".
+    const ShellRun stripped = run_command("cd '" + scratch.dir + "' && strip -o stripped.so '" +
+                                          test_run_module_path() + "' && " + test_run_host_path() +
+                                          " --module stripped.so --frames 5 2>&1 >/dev/null");
+    ASSERT_TRUE(WIFEXITED(stripped.status)) << stripped.out;
+    EXPECT_EQ(WEXITSTATUS(stripped.status), 0) << stripped.out;
+    EXPECT_EQ(stripped.out.rfind("kovra-host: the module 'stripped.so' has no symbol table (it is stripped): its mode "
+                                 "names, and whether it holds the host's collision state, are unknown\n",
+                                 0),
+              0u)
+        << stripped.out;
+    EXPECT_NE(stripped.out.find("kovra-host: ok: 5 frames run;"), std::string::npos) << stripped.out;
+    EXPECT_EQ(stripped.out.find(": mode "), std::string::npos) << stripped.out;
+    EXPECT_NE(stripped.out.find("; the host's collision state unknown\n"), std::string::npos) << stripped.out;
+    EXPECT_EQ(std::count(stripped.out.begin(), stripped.out.end(), '\n'), 3) << stripped.out;  // and a sound line
     // Said before a pad script is waited for: a FIFO no one writes to.
     ASSERT_EQ(mkfifo((scratch.dir + "/pads").c_str(), 0600), 0);
     const ShellRun waiting = run_command("cd '" + scratch.dir + "' && timeout 20 " + test_run_host_path() +

@@ -55,14 +55,40 @@ bool stays_inside(const std::string& path)
     return true;
 }
 
-// Makes a directory with the folders above it; false with a message naming the folder and the
-// system's reason (a file in its place, a parent that may not be written, a read-only disk).
+// What stands at a path in a directory's place, from its stat mode.
+const char* kind_of(mode_t mode)
+{
+    return S_ISREG(mode)    ? "a file"
+           : S_ISFIFO(mode) ? "a FIFO"
+           : S_ISCHR(mode)  ? "a character device"
+           : S_ISBLK(mode)  ? "a block device"
+           : S_ISSOCK(mode) ? "a socket"
+                            : "something other than a directory";
+}
+
+// Makes a directory with the folders above it, each in turn from the top; false with a message
+// naming the step in the way (the first that is no directory and cannot be made) and why: what
+// is in its place, or the system's reason (a parent that may not be written, a read-only disk).
 bool make_directory(const fs::path& dir, std::string* error)
 {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
     if (std::error_code seen; fs::is_directory(dir, seen)) return true;
-    *error = "cannot make the directory '" + dir.string() + "': " + (ec ? ec.message() : "a file is in its place");
+    fs::path step;
+    for (const fs::path& part : dir) {
+        step /= part;
+        struct stat st {};
+        if (stat(step.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            *error = "cannot make the directory '" + step.string() + "': " + kind_of(st.st_mode) + " is in its place";
+            return false;
+        }
+        // Made meanwhile by another writer (EEXIST) is as good as made here.
+        if (mkdir(step.c_str(), 0777) != 0 && errno != EEXIST) {
+            *error = "cannot make the directory '" + step.string() + "': " + std::strerror(errno);
+            return false;
+        }
+    }
+    if (std::error_code seen; fs::is_directory(dir, seen)) return true;
+    *error = "cannot make the directory '" + dir.string() + "': something other than a directory is in its place";
     return false;
 }
 

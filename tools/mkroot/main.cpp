@@ -3,10 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include "tools/datagen/sample_root.h"
 
@@ -37,7 +39,8 @@ int refuse(const std::string& what)
 
 }  // namespace
 
-int main(int argc, char** argv)
+// A command line served; its exit status.
+static int run(int argc, char** argv)
 {
     // The words of the command line; those after "--" are no options.
     std::vector<std::string> words;
@@ -85,4 +88,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+// Short of memory (a limit of the address space, `ulimit -v`), one line and status 1, as for any
+// other write that fails, not an abort.
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        static const char kLine[] = "kovra-mkroot: out of memory: the sample root could not be made\n";
+        (void)!write(STDERR_FILENO, kLine, sizeof kLine - 1);
+        return 1;
+    }
 }
