@@ -3,6 +3,11 @@ enable_testing()
 find_package(GTest REQUIRED)
 
 file(GLOB_RECURSE KOVRA_TEST_SRC CONFIGURE_DEPENDS tests/*.cpp)
+# The tests' own module (see the source), a shared library the host loads, without the sanitizers
+# so that any host of the tree can load it.
+list(FILTER KOVRA_TEST_SRC EXCLUDE REGEX "/tests/support/stub_module\\.cpp$")
+add_library(kovra-stub-module MODULE tests/support/stub_module.cpp)
+set_target_properties(kovra-stub-module PROPERTIES PREFIX "" KOVRA_UNINSTRUMENTED ON KOVRA_PLAIN ON)
 kovra_batches(KOVRA_TEST_COMPILED test_batches ${KOVRA_TEST_BATCH} ${KOVRA_TEST_SRC})
 # Test sources: the test code itself runs little, so it is compiled without optimisation,
 # with line tables only and without the sanitizers' instrumentation (ThreadSanitizer aside,
@@ -32,6 +37,7 @@ const char* test_run_module_path() { return \"$<TARGET_FILE:kovra_qel_module${KO
 const char* test_run_host_path() { return \"$<TARGET_FILE:kovra-host${KOVRA_RUN_SUFFIX}>\"; }
 const char* test_source_dir() { return \"${CMAKE_SOURCE_DIR}\"; }
 const char* test_mkroot_path() { return \"$<TARGET_FILE:kovra-mkroot>\"; }
+const char* test_stub_module_path() { return \"$<TARGET_FILE:kovra-stub-module>\"; }
 const char* test_sample_root_path() { return \"${KOVRA_ROOT_DIR}\"; }
 ")
   add_executable(${target} ${paths})
@@ -40,7 +46,7 @@ const char* test_sample_root_path() { return \"${KOVRA_ROOT_DIR}\"; }
     kovra_sdk${suffix} kovra-platform${suffix}
     GTest::gtest GTest::gtest_main ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
   set_target_properties(${target} PROPERTIES KOVRA_UNINSTRUMENTED ON)
-  add_dependencies(${target} kovra_qel_module${suffix} kovra-host${suffix} kovra-mkroot kovra_root
+  add_dependencies(${target} kovra_qel_module${suffix} kovra-host${suffix} kovra-mkroot kovra_root kovra-stub-module
                    kovra_qel_module${KOVRA_RUN_SUFFIX} kovra-host${KOVRA_RUN_SUFFIX})
   # ctest starts the program once per suite: linked at a fixed address it has no relocations
   # to apply at each start. (ThreadSanitizer's run-time wants a position-independent program.)

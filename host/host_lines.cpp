@@ -14,11 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-std::atomic<int> g_lines_lost{0};
-
-}  // namespace
+#include "platform/kovra_platform.h"
 
 namespace {
 
@@ -90,11 +86,10 @@ void host_line(const char* format, ...)
     va_end(again);
     text.resize(size_t(n));
     const std::string line = "kovra-host: " + printable_text(text) + "\n";
-    // Standard error is unbuffered: a line that could not be written fails here.
-    if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size()) {
-        int expected = 0;
-        g_lines_lost.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
-    }
+    // Through the platform's standard handle, as the log is written: a line that waits on a
+    // reader that does not read gives up once a stop is asked (kp_std_stop_waiting).
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), DWORD(line.size()), &written, nullptr);
 }
 
 void host_out_of_memory(size_t size, const char* what)
@@ -112,7 +107,7 @@ void host_out_of_memory(size_t size, const char* what)
     _exit(1);
 }
 
-int host_lines_lost() { return g_lines_lost.load(); }
+int host_lines_lost() { return kp_std_write_error(STD_ERROR_HANDLE); }
 
 std::string lower(std::string text)
 {

@@ -50,6 +50,9 @@ void on_stop_signal(int signal)
     const int64_t now_ns = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     if (g_stop_signal.load() == 0) {
         g_stop_ns.store(now_ns);
+        // A write of the log or of the host's lines held by a reader that does not read gives up,
+        // so that the run comes back to its loop and ends with its summary.
+        kp_std_stop_waiting();
         int none = 0;
         if (g_stop_signal.compare_exchange_strong(none, signal) || none == signal) return;
     }
@@ -238,6 +241,18 @@ void announce_run(const HostOptions& opt)
 
 bool stop_requested() { return g_stop_signal.load() != 0; }
 
+// What a stream that took no more after the stop lost of what was written to it: "; after the
+// stop, 3 lines of the log (190 bytes) were dropped: standard output took no more"; empty when
+// nothing was.
+std::string dropped_after_stop(DWORD id, const char* what, const char* stream)
+{
+    uint64_t lines = 0;
+    const uint64_t bytes = kp_std_dropped(id, &lines);
+    if (bytes == 0) return std::string();
+    return "; after the stop, " + std::to_string(lines) + (lines == 1 ? " line of " : " lines of ") + what + " (" +
+           std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + ") were dropped: " + stream + " took no more";
+}
+
 // Under --quiet, a descriptor of the standard output the host was given; -1 otherwise.
 int g_given_stdout = -1;
 
@@ -393,6 +408,8 @@ int run_host(int argc, char** argv)
                              : std::string();
     const std::string lost_log =
         lost.empty() ? std::string() : "; the log could not be written to standard output (" + lost + ")";
+    const std::string dropped = dropped_after_stop(STD_OUTPUT_HANDLE, "the log", "standard output") +
+                                dropped_after_stop(STD_ERROR_HANDLE, "the host's lines", "standard error");
     // The verdict: ok, FAILED, or that a signal stopped the run before its end.
     std::string verdict = failed ? "FAILED" : "ok";
     if (stopped_by != 0) verdict = (failed ? "FAILED, interrupted by " : "interrupted by ") + std::string(signal_name(stopped_by));
@@ -412,11 +429,11 @@ int run_host(int argc, char** argv)
                                     : start_failure.empty() ? std::string()
                                                             : " (" + start_failure.front() + ")";
     host_line("%s: %llu %s run; module_start returned %d%s%s, module_stop returned %d; "
-              "%llu SDK blocks leaked%s%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
+              "%llu SDK blocks leaked%s%s%s; per frame: draws %.1f, clears %.1f, resolves %.1f, copies %.1f, "
               "materialisations %.1f, bytes moved %.0f, calls %.0f%s; the host's collision state %s%s",
               verdict.c_str(), static_cast<unsigned long long>(frames_run), frames_run == 1 ? "frame" : "frames",
               start_result, start_cause.c_str(), last_frame.c_str(), stop_result, static_cast<unsigned long long>(leaks),
-              data_error.c_str(), lost_log.c_str(), double(work.draws) / frames, double(work.clears) / frames,
+              data_error.c_str(), lost_log.c_str(), dropped.c_str(), double(work.draws) / frames, double(work.clears) / frames,
               double(work.resolves) / frames, double(work.copies) / frames, double(work.materialisations) / frames,
               double(work.bytes_moved) / frames, double(work.calls) / frames, debug_pass.c_str(),
               collision, ended.c_str());

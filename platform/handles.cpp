@@ -1,7 +1,11 @@
 // The handle table, the generic handle calls, standard handles, pipes, events and semaphores.
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -23,6 +27,28 @@ std::vector<std::shared_ptr<KpObject>>& table()
     return *slots;
 }
 thread_local DWORD t_last_error = 0;
+
+// Set once a stop is asked (kp_std_stop_waiting), from a signal handler: lock-free.
+std::atomic<int> g_std_stop_asked{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop flag is set in a signal handler");
+// The standard handles' writes, one at a time: each waits until its descriptor takes bytes and
+// then writes no more than it takes at once, so that no write is held inside the system (where a
+// stop could not end it) by another writer's bytes, stdout and stderr being one pipe too.
+std::mutex g_std_write_lock;
+
+// Waits until a write to the descriptor would not wait, a tenth of a second at a time so that a
+// stop meanwhile is seen; false when a stop was asked and it still would. An error the write will
+// report (a closed reader, a closed descriptor) does not wait.
+bool std_writable(int fd)
+{
+    for (;;) {
+        const bool stopping = g_std_stop_asked.load() != 0;
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = poll(&ready, 1, stopping ? 0 : 100);
+        if (polled > 0 || (polled < 0 && errno != EINTR)) return true;
+        if (polled == 0 && stopping) return false;
+    }
+}
 
 bool slot_of(HANDLE handle, size_t* slot)
 {
@@ -125,6 +151,7 @@ void KpWaitable::after_fork()
 void kp_handles_after_fork()
 {
     new (&g_table_lock) std::mutex;
+    new (&g_std_write_lock) std::mutex;
     for (const std::shared_ptr<KpObject>& object : table())
         if (object) object->after_fork();
 }
@@ -142,9 +169,22 @@ KpDescriptor::~KpDescriptor()
 
 BOOL KpDescriptor::write(const void* data, DWORD size, DWORD* written)
 {
+    std::unique_lock<std::mutex> one_at_a_time;
+    if (standard) one_at_a_time = std::unique_lock<std::mutex>(g_std_write_lock);
     DWORD done = 0;
     while (done < size) {
-        ssize_t n = ::write(fd, static_cast<const char*>(data) + done, size - done);
+        size_t chunk = size - done;
+        if (standard) {
+            if (!std_writable(fd)) {
+                const char* rest = static_cast<const char*>(data) + done;
+                dropped_bytes.fetch_add(size - done);
+                dropped_lines.fetch_add(uint64_t(std::count(rest, rest + (size - done), '\n')));
+                break;
+            }
+            // A pipe that takes bytes takes PIPE_BUF of them without waiting.
+            chunk = std::min<size_t>(chunk, PIPE_BUF);
+        }
+        ssize_t n = ::write(fd, static_cast<const char*>(data) + done, chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // A descriptor that takes no byte (a full disk, a closed pipe) fails the write.
@@ -240,9 +280,9 @@ KP_API DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL) { re
 
 KP_API HANDLE GetStdHandle(DWORD id)
 {
-    static HANDLE handles[3] = {kp_handle_create(std::make_shared<KpDescriptor>(0, false)),
-                                kp_handle_create(std::make_shared<KpDescriptor>(1, false)),
-                                kp_handle_create(std::make_shared<KpDescriptor>(2, false))};
+    static HANDLE handles[3] = {kp_handle_create(std::make_shared<KpDescriptor>(0, false, true)),
+                                kp_handle_create(std::make_shared<KpDescriptor>(1, false, true)),
+                                kp_handle_create(std::make_shared<KpDescriptor>(2, false, true))};
     if (id == STD_INPUT_HANDLE) return handles[0];
     if (id == STD_OUTPUT_HANDLE) return handles[1];
     if (id == STD_ERROR_HANDLE) return handles[2];
@@ -250,10 +290,28 @@ KP_API HANDLE GetStdHandle(DWORD id)
     return INVALID_HANDLE_VALUE;
 }
 
+namespace {
+
+std::shared_ptr<KpDescriptor> std_stream(DWORD id)
+{
+    return std::dynamic_pointer_cast<KpDescriptor>(kp_handle_object(GetStdHandle(id)));
+}
+
+}  // namespace
+
 KP_API int kp_std_write_error(DWORD id)
 {
-    const std::shared_ptr<KpDescriptor> stream = std::dynamic_pointer_cast<KpDescriptor>(kp_handle_object(GetStdHandle(id)));
+    const std::shared_ptr<KpDescriptor> stream = std_stream(id);
     return stream ? stream->write_error.load() : 0;
+}
+
+KP_API void kp_std_stop_waiting() { g_std_stop_asked.store(1); }
+
+KP_API uint64_t kp_std_dropped(DWORD id, uint64_t* lines)
+{
+    const std::shared_ptr<KpDescriptor> stream = std_stream(id);
+    if (lines) *lines = stream ? stream->dropped_lines.load() : 0;
+    return stream ? stream->dropped_bytes.load() : 0;
 }
 
 KP_API BOOL WriteFile(HANDLE handle, const void* data, DWORD size, DWORD* written, OVERLAPPED*)

@@ -256,6 +256,15 @@ KP_API HANDLE GetStdHandle(DWORD id);
 // The errno of the first write through that standard handle that failed, 0 while none did:
 // what the C runtime's error flag of a stream tells, for the bytes written through the handle.
 KP_API int kp_std_write_error(DWORD id);
+// From this call on, a write through a standard handle that would wait (a pipe whose reader does
+// not read) waits no longer: what it could not write is dropped, counted (kp_std_dropped) and
+// not reported as written; it is no failed write. Until then such a write waits as long as it
+// must. Safe in a signal handler: the host calls it when it is asked to stop, so that its run
+// ends with its summary whatever its output does.
+KP_API void kp_std_stop_waiting();
+// The bytes dropped so far through that standard handle after kp_std_stop_waiting, and in *lines
+// (when given) the line ends among them.
+KP_API uint64_t kp_std_dropped(DWORD id, uint64_t* lines);
 
 struct OVERLAPPED;
 // Writes to or reads from any handle that carries bytes (files, standard handles, pipes).

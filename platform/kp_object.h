@@ -38,16 +38,22 @@ protected:
 };
 
 // A stream over a POSIX descriptor; the descriptor is closed with the object when owned.
+// A standard handle's stream (`standard`) waits for a reader that does not read only until a
+// stop is asked (kp_std_stop_waiting): from then on, what it cannot write at once is dropped
+// and counted.
 struct KpDescriptor : KpObject {
-    KpDescriptor(int fd, bool owned) : fd(fd), owned(owned) {}
+    KpDescriptor(int fd, bool owned, bool standard = false) : fd(fd), owned(owned), standard(standard) {}
     ~KpDescriptor() override;
     BOOL write(const void* data, DWORD size, DWORD* written) override;
     BOOL read(void* data, DWORD size, DWORD* read) override;
     BOOL flush() override { return 1; }
     int fd;
     bool owned;
+    bool standard;
     // The errno of the first write that failed, 0 while none did (kp_std_write_error).
     std::atomic<int> write_error{0};
+    // The bytes, and the line ends among them, dropped after a stop (kp_std_dropped).
+    std::atomic<uint64_t> dropped_bytes{0}, dropped_lines{0};
 };
 
 // Enters an object into the table; null (with ERROR_NOT_ENOUGH_MEMORY) when the table is full.

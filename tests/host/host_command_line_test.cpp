@@ -55,26 +55,29 @@ namespace {
 // sanitized host, or for a whole run the host that whole runs play.
 class HostProcess {
 public:
-    // With `room` above 0 the pipe is made small and filled up to that many bytes first, so that
-    // the host soon blocks writing until the test reads.
-    // With `input` given, that descriptor is the host's standard input.
+    // With `room` above 0 the pipe is made small (two pages) and filled up to a page and that
+    // many bytes first, so that the host soon blocks writing until the test reads (a writer
+    // waits for a whole page to be free).
+    // With `input` given, that descriptor is the host's standard input; with `errors`, its
+    // standard error is that file.
     explicit HostProcess(const std::vector<std::string>& arguments, const char* program = test_host_path(),
-                         size_t room = 0, int input = -1)
+                         size_t room = 0, int input = -1, const char* errors = nullptr)
     {
         int fds[2];
         if (pipe(fds) != 0) return;
         if (room != 0) {
-            fcntl(fds[1], F_SETPIPE_SZ, 4096);
+            fcntl(fds[1], F_SETPIPE_SZ, 8192);
             const int capacity = fcntl(fds[1], F_GETPIPE_SZ);
-            if (capacity > int(room)) {
-                const std::string filler(size_t(capacity) - room, '.');
+            if (capacity > int(room) + 4096) {
+                const std::string filler(size_t(capacity) - 4096 - room, '.');
                 if (write(fds[1], filler.data(), filler.size()) == ssize_t(filler.size())) filled_ = filler.size();
             }
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        if (errors) posix_spawn_file_actions_addopen(&actions, 2, errors, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        else posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
         if (input >= 0) posix_spawn_file_actions_adddup2(&actions, input, 0);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         std::vector<std::string> args = {program};
@@ -133,6 +136,12 @@ public:
     int finish(std::chrono::seconds limit)
     {
         read_until(std::string(1, '\0'), limit);  // to the end: a zero byte never comes
+        return wait(limit);
+    }
+    // Waits for the exit, reading nothing; the wait status, -1 when the host had not ended
+    // within the limit.
+    int wait(std::chrono::seconds limit)
+    {
         int status = -1;
         const auto until = std::chrono::steady_clock::now() + limit;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -1166,25 +1175,94 @@ TEST(HostCommandLine, TheSameStopTwiceIsOneStop)
         EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
         EXPECT_NE(run.out.find("kovra-host: interrupted by SIGTERM: "), std::string::npos) << run.out;
     }
-    // The host blocks writing into a full pipe until the test reads, so both copies reach it
-    // while it still runs.
+    // Both copies reach a host held writing into a full pipe: one stop, which its writes give
+    // up for (what they drop, the summary too, is no failure).
     HostProcess host({"--frames", "0"}, test_run_host_path(), 300);
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(host.wrote_into_filled_pipe(std::chrono::seconds(30)));
     host.signal(SIGTERM);
     usleep(2000);
     host.signal(SIGTERM);
-    usleep(100000);
-    const int status = host.finish(std::chrono::seconds(60));
-    ASSERT_TRUE(WIFEXITED(status)) << host.out();
-    EXPECT_EQ(WEXITSTATUS(status), 143) << host.out();
-    EXPECT_NE(host.out().find("kovra-host: interrupted by SIGTERM: ", host.filled()), std::string::npos) << host.out();
-    EXPECT_NE(host.out().find("<<<< Module Stop End >>>>"), std::string::npos) << host.out();
+    const int status = host.wait(std::chrono::seconds(60));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+}
+
+// A stop while the log or the host's lines wait on a reader that does not read (an unpaged
+// `| less`, a stalled consumer): the writes that wait give up, the run stops with the module
+// stopped and the status of its signal, and the summary (where its stream still takes it) counts
+// the lines dropped. Standard output is a pipe of one page, filled, that the test never reads;
+// standard error a file, or the same pipe.
+TEST(HostCommandLine, AStopEndsARunWhoseOutputWaits)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string errors = scratch.dir + "/errors.txt";
+    const struct {
+        int signal;
+        bool errors_in_pipe;
+        const char* verdict;
+    } cases[] = {
+        {SIGINT, false, "kovra-host: interrupted by SIGINT: "},
+        {SIGTERM, false, "kovra-host: interrupted by SIGTERM: "},
+        {SIGHUP, false, "kovra-host: interrupted by SIGHUP: "},
+        {SIGTERM, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.signal) + (c.errors_in_pipe ? ", standard error in the pipe" : ""));
+        HostProcess host({"--frames", "0"}, test_run_host_path(), 300, -1, c.errors_in_pipe ? nullptr : errors.c_str());
+        ASSERT_TRUE(host.started());
+        ASSERT_TRUE(host.wrote_into_filled_pipe(std::chrono::seconds(60)));
+        usleep(200000);  // held in its write by now
+        host.signal(c.signal);
+        const int status = host.wait(std::chrono::seconds(60));
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        if (!c.verdict) continue;
+        std::ifstream in(errors);
+        const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t summary = out.find(c.verdict);
+        ASSERT_NE(summary, std::string::npos) << out;
+        EXPECT_NE(out.find("module_stop returned 0; 0 SDK blocks leaked; after the stop, ", summary), std::string::npos)
+            << out;
+        EXPECT_NE(out.find(" of the log (", summary), std::string::npos) << out;
+        EXPECT_NE(out.find(" bytes) were dropped: standard output took no more; per frame: ", summary), std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
+    }
+}
+
+// A signal the host was started with ignored (SIGHUP under nohup, SIGINT in a script's
+// background job) stays ignored: the run goes on, and another signal stops it.
+TEST(HostCommandLine, ASignalIgnoredOnEntryStaysIgnored)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.dir.empty());
+    const std::string host = std::string(test_run_host_path()) + " --frames 0 --quiet > out.txt 2>&1";
+    const struct {
+        const char* signal;
+        std::string start;
+    } cases[] = {
+        {"HUP", "(trap '' HUP; exec " + host + ") &"},
+        {"HUP", "nohup " + host + " &"},
+        // A script's background job starts with SIGINT ignored.
+        {"INT", host + " &"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const ShellRun run = run_in(scratch.dir, "rm -f out.txt; " + c.start +
+                                                     " P=$!; n=0; until grep -q 'no frame limit' out.txt || [ $n -gt 600 ]; "
+                                                     "do sleep 0.1; n=$((n+1)); done; sleep 0.5; kill -" +
+                                                     c.signal + " $P; sleep 1; kill -0 $P && echo running; kill -TERM $P; "
+                                                     "wait $P; echo status $?; cat out.txt");
+        EXPECT_EQ(run.out.rfind("running\nstatus 143\n", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("kovra-host: interrupted by SIGTERM: "), std::string::npos) << run.out;
+    }
 }
 
 // A second stop that comes later than the first's own copy, or is another signal, ends the run
-// at once, by the signal: the host is held writing into a full pipe, so without it the run would
-// not end.
+// at once, by the signal: the host is held in a frame that never returns (the tests' own module),
+// so without it the run would not end.
 TEST(HostCommandLine, ASecondStopEndsTheRunAtOnce)
 {
     const struct {
@@ -1192,9 +1270,10 @@ TEST(HostCommandLine, ASecondStopEndsTheRunAtOnce)
     } cases[] = {{SIGINT, SIGINT}, {SIGTERM, SIGINT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
-        HostProcess host({"--frames", "0"}, test_run_host_path(), 300);
+        HostProcess host({"--module", test_stub_module_path(), "--options", "1", "--frames", "0"}, test_run_host_path());
         ASSERT_TRUE(host.started());
-        ASSERT_TRUE(host.wrote_into_filled_pipe(std::chrono::seconds(30)));
+        ASSERT_TRUE(host.read_until("no frame limit", std::chrono::seconds(30))) << host.out();
+        usleep(200000);  // in its frame by now
         host.signal(c.first);
         usleep(700000);  // past the half second in which a copy of the first is the same stop
         host.signal(c.second);

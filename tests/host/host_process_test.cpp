@@ -394,6 +394,11 @@ TEST(ModulePathHost, AModuleIsTheFileItsPathNamesAndEachRefusalSaysWhy)
          "segment at byte " + std::to_string(field(load + 8, 8)) + " takes 18446744073709547520 bytes, and the file has " +
          size + " bytes\n"},
         {platform, 1, "kovra-host: cannot load the module '" + platform + "': it does not export module_start and module_stop\n"},
+        // A module that starts but hands back no frame callback has failed.
+        {test_stub_module_path(), 1,
+         "kovra-host: FAILED: 0 frames run; module_start returned 0 but handed back no frame callback, module_stop "
+         "returned 0; 0 SDK blocks leaked; ",
+         "; the host's collision state not held by the module\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.module);

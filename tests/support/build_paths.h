@@ -13,5 +13,8 @@ const char* test_run_module_path();
 const char* test_run_host_path();
 const char* test_source_dir();
 const char* test_mkroot_path();
+// The tests' own module (tests/support/stub_module.cpp): no frame callback, or a frame that never
+// returns, by the option word.
+const char* test_stub_module_path();
 // The sample root the build writes with kovra-mkroot (see sample_root_copy.h).
 const char* test_sample_root_path();
