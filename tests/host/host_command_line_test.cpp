@@ -972,8 +972,8 @@ ShellRun run_in(const std::string& dir, const std::string& command)
 }
 
 // A root names the same directory however the shell user spells it: with "./", as ".", through
-// "..", with "/./" or a trailing "/", in a deep tree too. Each runs as the plain spelling does and
-// finds every file.
+// "..", with "/./" or a trailing "/", in a deep tree too, and from a working directory that has no
+// full path. Each runs as the plain spelling does and finds every file.
 TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
 {
     ScratchDir scratch;
@@ -1044,6 +1044,27 @@ TEST(HostCommandLine, ARootRunsHoweverItIsSpelled)
     const ShellRun with_media = run_in(deep, "'" + std::string(test_run_host_path()) + "' --frames 30 --root .");
     EXPECT_NE(with_media.out.find("/kovra_media/rom/sound/voice/orsen441.adx\n"), std::string::npos) << with_media.out;
     EXPECT_EQ(with_media.out.find("not found"), std::string::npos) << with_media.out;
+    // A working directory with no full path, removed or deeper than PATH_MAX (25 folders of 200
+    // bytes): "../D/r" runs as "r" does, the root handed by descriptor.
+    std::filesystem::create_directories(scratch.dir + "/gone/D");
+    std::filesystem::create_directory_symlink(work + "/myroot", scratch.dir + "/gone/D/r");
+    std::string folders;
+    for (int i = 0; i < 25; ++i) folders += "mkdir " + std::string(200, 'p') + " && cd " + std::string(200, 'p') + " && ";
+    const struct {
+        const char* name;
+        std::string into;  // shell commands that leave the working directory where the run starts
+    } no_full_path[] = {
+        {"removed", "mkdir gone/w && cd gone/w && rmdir ../w && "},
+        {"past PATH_MAX", folders + "mkdir -p D w && ln -s '" + work + "/myroot' D/r && cd w && "},
+    };
+    for (const auto& c : no_full_path) {
+        SCOPED_TRACE(c.name);
+        const ShellRun run = run_in(scratch.dir, c.into + "'" + test_run_host_path() + "' --frames 30 --root ../D/r");
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
+        EXPECT_NE(run.out.find("kovra-host: ok: 30 frames run;"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("Fatal data error"), std::string::npos) << run.out;
+    }
 }
 
 // A pad script from standard input ("-", /dev/stdin), from a pipe the shell makes (<(...)), or
