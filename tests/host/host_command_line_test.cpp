@@ -699,7 +699,9 @@ TEST(HostCommandLine, HelpListsTheOptions)
                                "refuses bytes 0-1 from\n             0x7FFF on",
                                "keep the log's error lines (those that say error,\n                   failed, refused, "
                                "cannot, can not, can't, out of memory or broken\n                   data, in any case",
-                               "(ten minutes of game time; none under --quiet)"})
+                               "(ten minutes of game time; none under --quiet)",
+                               "a signal the host was started with\n                   ignored (nohup's SIGHUP) stays ignored",
+                               "this text, whatever else the command line holds\n"})
         EXPECT_NE(host.out().find(option), std::string::npos) << option;
     EXPECT_EQ(unexpected_log_lines(host.out()), "");
 }
