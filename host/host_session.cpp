@@ -127,8 +127,9 @@ std::string not_a_library(const std::string& path, bool* symbols)
     const uint64_t size = stated ? uint64_t(st.st_size) : 0;
     // e_machine lies at the same place in either class, in the file's own byte order.
     const size_t machine_end = offsetof(Elf64_Ehdr, e_machine) + sizeof header.e_machine;
-    const uint16_t machine = header.e_ident[EI_DATA] == ELFDATA2MSB ? uint16_t(header.e_machine >> 8 | header.e_machine << 8)
-                                                                   : header.e_machine;
+    const uint16_t machine = header.e_ident[EI_DATA] == ELFDATA2MSB
+                                 ? uint16_t(header.e_machine >> 8 | header.e_machine << 8)
+                                 : header.e_machine;
     const bool own_kind = header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_ident[EI_DATA] == ELFDATA2LSB;
     const auto read_at = [fd](uint64_t offset, void* to, size_t n) {
         return offset <= uint64_t(INT64_MAX) && pread(fd, to, n, off_t(offset)) == ssize_t(n);
@@ -154,18 +155,19 @@ std::string not_a_library(const std::string& path, bool* symbols)
         std::vector<Elf64_Phdr> segments;
         if (!lies_inside(header.e_phoff, count, sizeof(Elf64_Phdr), size)) {
             const std::string table = "its table of " + std::to_string(count) + (count == 1 ? " segment" : " segments");
-            why = whole ? "it is damaged: its headers run past its end: " + table + " at byte " +
-                              std::to_string(header.e_phoff) + " takes " + std::to_string(count * sizeof(Elf64_Phdr)) +
-                              " bytes, and the file has " + std::to_string(size) + " bytes"
-                        : "it is cut short: " + table + " needs " +
+            // A whole file, or a table that begins past the file's end, has headers that say too
+            // much; else the file is cut inside its table.
+            why = whole || header.e_phoff > size
+                      ? "it is damaged: " + headers_past_end(table, header.e_phoff, count, sizeof(Elf64_Phdr), size)
+                      : "it is cut short: " + table + " needs " +
                               std::to_string(header.e_phoff + count * sizeof(Elf64_Phdr)) + " bytes, and the file has " +
                               std::to_string(size);
-        } else if (const int64_t hit = sections.overlapped(header.e_phoff, header.e_phoff + count * sizeof(Elf64_Phdr));
-                   whole && hit >= 0) {
+        } else if (const uint64_t end = header.e_phoff + count * sizeof(Elf64_Phdr);
+                   whole && sections.overlapped(header.e_phoff, end) >= 0) {
             why = "it is damaged: its headers run into other data: its table of " + std::to_string(count) +
-                  (count == 1 ? " segment at byte " : " segments at byte ") + std::to_string(header.e_phoff) + " ends at byte " +
-                  std::to_string(header.e_phoff + count * sizeof(Elf64_Phdr)) + ", over the section at byte " +
-                  std::to_string(sections.data[size_t(hit)].first);
+                  (count == 1 ? " segment at byte " : " segments at byte ") + std::to_string(header.e_phoff) +
+                  " ends at byte " + std::to_string(end) + ", over the section at byte " +
+                  std::to_string(sections.data[size_t(sections.overlapped(header.e_phoff, end))].first);
         } else {
             segments.resize(count);
             if (count != 0 && !read_at(header.e_phoff, segments.data(), count * sizeof(Elf64_Phdr))) segments.clear();
@@ -174,9 +176,8 @@ std::string not_a_library(const std::string& path, bool* symbols)
         for (const Elf64_Phdr& segment : segments) {
             if (segment.p_type != PT_LOAD || lies_inside(segment.p_offset, segment.p_filesz, 1, size)) continue;
             if (whole || segment.p_filesz > UINT64_MAX - segment.p_offset) {
-                why = "it is damaged: its headers run past its end: a loadable segment at byte " +
-                      std::to_string(segment.p_offset) + " takes " + std::to_string(segment.p_filesz) +
-                      " bytes, and the file has " + std::to_string(size) + " bytes";
+                why = "it is damaged: " +
+                      headers_past_end("a loadable segment", segment.p_offset, segment.p_filesz, 1, size);
                 break;
             }
             needed = std::max(needed, segment.p_offset + segment.p_filesz);

@@ -18,18 +18,15 @@ bool lies_inside(uint64_t offset, uint64_t count, uint64_t each, uint64_t size)
     return offset <= size && (each == 0 || count <= (size - offset) / each);
 }
 
-namespace {
-
-std::string past_end(const std::string& what, uint64_t offset, uint64_t count, uint64_t each, uint64_t size)
+std::string headers_past_end(const std::string& what, uint64_t offset, uint64_t count, uint64_t each, uint64_t size)
 {
     // The bytes it takes are said as a count of entries where their product would pass 2^64.
-    const std::string takes = count <= UINT64_MAX / each ? std::to_string(count * each) + " bytes"
-                                                         : std::to_string(count) + " entries of " + std::to_string(each) + " bytes";
+    const std::string takes = count <= UINT64_MAX / each
+                                  ? std::to_string(count * each) + " bytes"
+                                  : std::to_string(count) + " entries of " + std::to_string(each) + " bytes";
     return "its headers run past its end: " + what + " at byte " + std::to_string(offset) + " takes " + takes +
            ", and the file has " + std::to_string(size) + " bytes";
 }
-
-}  // namespace
 
 int64_t ModuleSections::overlapped(uint64_t begin, uint64_t end) const
 {
@@ -53,21 +50,22 @@ ModuleSections module_sections(const std::function<bool(uint64_t, void*, size_t)
     Elf64_Shdr first{};
     if (count == 0) {
         if (!lies_inside(header.e_shoff, 1, sizeof first, size) || !read(header.e_shoff, &first, sizeof first)) {
-            found.damage = past_end("its first section header", header.e_shoff, 1, sizeof first, size);
+            found.damage = headers_past_end("its first section header", header.e_shoff, 1, sizeof first, size);
             return found;
         }
         count = first.sh_size;
     }
     if (!lies_inside(header.e_shoff, count, sizeof(Elf64_Shdr), size)) {
-        found.damage = past_end("its table of " + std::to_string(count) + (count == 1 ? " section" : " sections"), header.e_shoff, count,
-                                sizeof(Elf64_Shdr), size);
+        const std::string table = "its table of " + std::to_string(count) + (count == 1 ? " section" : " sections");
+        found.damage = headers_past_end(table, header.e_shoff, count, sizeof(Elf64_Shdr), size);
         return found;
     }
     std::vector<Elf64_Shdr> sections(count);
     if (count != 0 && !read(header.e_shoff, sections.data(), count * sizeof(Elf64_Shdr))) return found;
     found.headers_inside = true;
     for (const Elf64_Shdr& s : sections)
-        if (s.sh_type != SHT_NULL && s.sh_type != SHT_NOBITS && s.sh_size != 0 && lies_inside(s.sh_offset, s.sh_size, 1, size))
+        if (s.sh_type != SHT_NULL && s.sh_type != SHT_NOBITS && s.sh_size != 0 &&
+            lies_inside(s.sh_offset, s.sh_size, 1, size))
             found.data.emplace_back(s.sh_offset, s.sh_offset + s.sh_size);
     for (uint64_t i = 0; i < count; ++i) {
         const Elf64_Shdr& table = sections[i];
@@ -80,10 +78,10 @@ ModuleSections module_sections(const std::function<bool(uint64_t, void*, size_t)
             found.damage = "its headers name what is not there: " + name + " takes its names from section " +
                            std::to_string(table.sh_link) + ", and it has " + std::to_string(count) + " sections";
         } else if (!lies_inside(table.sh_offset, table.sh_size, 1, size)) {
-            found.damage = past_end(name, table.sh_offset, table.sh_size, 1, size);
+            found.damage = headers_past_end(name, table.sh_offset, table.sh_size, 1, size);
         } else if (const Elf64_Shdr& names = sections[table.sh_link];
                    names.sh_type == SHT_NOBITS || !lies_inside(names.sh_offset, names.sh_size, 1, size)) {
-            found.damage = past_end("the names of its symbols (section " + std::to_string(table.sh_link) + ")",
+            found.damage = headers_past_end("the names of its symbols (section " + std::to_string(table.sh_link) + ")",
                                     names.sh_offset, names.sh_size, 1, size);
         } else {
             found.symbols_offset = table.sh_offset;

@@ -29,5 +29,8 @@ struct ModuleSections {
 // Reads them through `read` (n bytes at an offset into `to`; false when they cannot be read) from
 // a file of `size` bytes whose ELF header has been read already.
 ModuleSections module_sections(const std::function<bool(uint64_t offset, void* to, size_t n)>& read, uint64_t size);
+// "its headers run past its end: WHAT at byte OFFSET takes N bytes, and the file has SIZE bytes",
+// for `count` entries of `each` bytes.
+std::string headers_past_end(const std::string& what, uint64_t offset, uint64_t count, uint64_t each, uint64_t size);
 // Whether `count` entries of `each` bytes at `offset` lie inside `size` bytes, without overflow.
 bool lies_inside(uint64_t offset, uint64_t count, uint64_t each, uint64_t size);
