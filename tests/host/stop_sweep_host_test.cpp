@@ -6,8 +6,8 @@
 // test` a seeded share of each route's frames (KOVRA_STOPS=N frames a route, KOVRA_STOPS_SEED=S
 // another share) and the frames where a stop once hung; KOVRA_STOPS_JOBS stops at once,
 // KOVRA_STOPS_ONLY=text keeps the routes whose name holds it, KOVRA_STOPS_FRAMES=A-B the frames
-// from A to B, KOVRA_STOPS_LOGS=DIR keeps each stop's log there. And a Ctrl-C in such a frame
-// through kovra-host.
+// from A to B (a share is drawn among them), KOVRA_STOPS_LOGS=DIR keeps each stop's log there.
+// And a Ctrl-C in such a frame through kovra-host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -78,23 +78,25 @@ std::string read_file(const std::string& path)
 }
 
 // The frames after which the route is stopped (1 is after its first frame): all of them or a
-// seeded share, and its `always` frames; only those from `from` to `to` when they are given.
+// seeded share, and its `always` frames; only those from `from` to `to` when they are given (0
+// leaves that end open). The share is drawn from the route's frames inside that window, and a
+// share that reaches the frames left there beside the `always` ones takes them all.
 std::set<int> stop_frames(const Route& route, bool all, size_t share, uint64_t seed, int from, int to)
 {
-    std::set<int> frames(route.always.begin(), route.always.end());
-    if (all) {
-        for (int f = 1; f <= route.frames; ++f) frames.insert(f);
-    } else {
-        std::mt19937_64 random(seed ^ std::hash<std::string>()(route.name));
-        for (size_t n = 0; n < std::min<size_t>(share, size_t(route.frames));)
-            n += frames.insert(int(random() % uint64_t(route.frames)) + 1).second ? 1 : 0;
+    const int first = std::max(from, 1);
+    const int last = to > 0 ? std::min(to, route.frames) : route.frames;
+    std::set<int> frames;
+    for (int f : route.always)
+        if (f >= first && (to <= 0 || f <= to)) frames.insert(f);
+    if (first > last) return frames;
+    const size_t window = size_t(last - first + 1);
+    const size_t taken = size_t(std::count_if(frames.begin(), frames.end(), [&](int f) { return f <= last; }));
+    if (all || share >= window - taken) {
+        for (int f = first; f <= last; ++f) frames.insert(f);
+        return frames;
     }
-    if (from > 0 || to > 0) {
-        for (int f = 1; f <= std::max(route.frames, frames.empty() ? 0 : *frames.rbegin()); ++f) {
-            if (f < from || (to > 0 && f > to)) frames.erase(f);
-            else if (all) frames.insert(f);
-        }
-    }
+    std::mt19937_64 random(seed ^ std::hash<std::string>()(route.name));
+    for (size_t n = 0; n < share;) n += frames.insert(int(random() % uint64_t(window)) + first).second ? 1 : 0;
     return frames;
 }
 
@@ -321,6 +323,46 @@ void StopSweep::TestBody()
                 static_cast<unsigned long long>(seed));
     EXPECT_EQ(stops, frames.size()) << route_.name << ": the play ended after frame " << played;
     EXPECT_EQ(failed, 0u) << route_.name << ":\n" << failures;
+}
+
+// The frames a sweep stops after, on a route of 10 frames with an `always` frame inside it (4)
+// and one past it (15). A share that reaches the frames left beside frame 4 takes them all (it
+// once drew for ever, wanting 10 new frames of the 9 left), and a window bounds the draw itself:
+// a share of 3 within frames 3 to 9 is 3 of those frames, not 3 of the route's cut down to the
+// window.
+TEST(StopSweepShare, TakesTheRouteFramesTheShareReachesAndDrawsInsideTheWindow)
+{
+    const Route route{"Share", 0, "", 10, {4, 15}};
+    const std::set<int> every{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15};
+    struct Case {
+        const char* what;
+        bool all;
+        size_t share;
+        int from, to;
+        size_t count;          // frames chosen
+        std::set<int> within;  // the frames they are chosen from
+    };
+    const Case cases[] = {
+        {"a share of the route's frames", false, 10, 0, 0, 11, every},
+        {"a share of the frames beside the always one", false, 9, 0, 0, 11, every},
+        {"a share past the route's frames", false, 1000000, 0, 0, 11, every},
+        {"a share below them", false, 2, 0, 0, 4, every},
+        {"a share inside a window", false, 3, 3, 9, 4, {3, 4, 5, 6, 7, 8, 9}},
+        {"a share reaching its window", false, 10, 3, 5, 3, {3, 4, 5}},
+        {"a window open at its end", false, 1, 9, 0, 2, {9, 10, 15}},
+        {"a window past the route's frames", false, 5, 11, 20, 1, {15}},
+        {"a window of no frames", false, 5, 12, 14, 0, {}},
+        {"every frame", true, 0, 0, 0, 11, every},
+        {"every frame of a window", true, 0, 8, 20, 4, {8, 9, 10, 15}},
+    };
+    for (const Case& c : cases) {
+        const std::set<int> frames = stop_frames(route, c.all, c.share, 7, c.from, c.to);
+        EXPECT_EQ(frames.size(), c.count) << c.what;
+        for (int f : frames) EXPECT_TRUE(c.within.count(f)) << c.what << ": frame " << f;
+        if (c.within.count(4)) {
+            EXPECT_TRUE(frames.count(4)) << c.what << ": the always frame";
+        }
+    }
 }
 
 // A Ctrl-C in the frame in which the console start's stage starts its effect tasks (frame 698,
