@@ -42,8 +42,9 @@ struct Route {
     uint64_t options;
     const char* pads;
     int frames;
-    // Frames always stopped after, in the share too: where a stop once hung (the frame in which
-    // a stage's effect tasks start), some past the route's frames.
+    // Frames always stopped after, in the share too: every frame whose stop loads a stage's
+    // scenes (the frame in which the stage's effect tasks start, whose init waits for them: a
+    // stop there once hung), some past the route's frames.
     std::vector<int> always;
 };
 
@@ -51,14 +52,14 @@ struct Route {
 // 6217), and the ring-out match.
 const Route kRoutes[] = {
     {"Arcade", 0, "host/run_pads.txt", 900, {}},
-    {"ConsoleStart", 0x02001E0300C7ull, "host/versus_pads.txt", 9600, {698}},
-    {"Home", 0x010000000000ull, "host/home_pads.txt", 2400, {}},
-    {"Versus", 0, "host/menu_versus_pads.txt", 6217, {}},
+    {"ConsoleStart", 0x02001E0300C7ull, "host/versus_pads.txt", 9600, {698, 5885}},
+    {"Home", 0x010000000000ull, "host/home_pads.txt", 2400, {757, 1597}},
+    {"Versus", 0, "host/menu_versus_pads.txt", 6217, {1193}},
     {"Training", 0, "host/training_pads.txt", 3300, {1039}},
     {"CommandTraining", 0, "host/cmd_training_pads.txt", 1014, {878}},
     {"Tutorial", 0, "host/tutorial_pads.txt", 1100, {833}},
     {"Customize", 0, "host/customize_pads.txt", 1500, {789, 1427}},
-    {"Licence", 0, "host/licence_pads.txt", 6200, {968, 2102}},
+    {"Licence", 0, "host/licence_pads.txt", 6200, {968, 2102, 3122, 4142, 5162}},
     {"ScoreAttack", 0, "host/menu_score_attack_pads.txt", 900, {1029}},
     {"RingOut", 0x0200630100C7ull, "host/versus_ringout_pads.txt", 5200, {714}},
 };
@@ -156,6 +157,17 @@ struct Sweep {
     std::string error;
 };
 
+// What the sweep gave, as the test program reads it.
+void write_sweep(const Sweep& sweep, const std::string& out)
+{
+    std::ofstream o(out);
+    o << "played " << sweep.frames_played << "\nstops " << sweep.stops << "\nerror " << sweep.error << "\n";
+    for (auto [f, why] : sweep.failures) {
+        std::replace(why.begin(), why.end(), '\n', '|');
+        o << "failure " << f << " " << why << "\n";
+    }
+}
+
 // Plays the route in this process (a child of the test program) and stops a copy of it after
 // each frame of `frames`, up to `jobs` copies at once; what they gave is written into `out`.
 void sweep_route(const Route& route, const std::set<int>& frames, size_t jobs, const std::string& dir,
@@ -235,16 +247,16 @@ void sweep_route(const Route& route, const std::set<int>& frames, size_t jobs, c
             if (result != 0) break;  // the game has ended: its stop was the last one made
         }
         reap(true, 0);
-        session.stop();
+        // The play's own end is no stop of the sweep: the copy after its last frame was that
+        // stop, judged within its bound. Stopped here, a module whose stop hangs in that frame
+        // would hold the play for ever, and the test with it; so the play ends as it is.
+        write_sweep(sweep, out);
+        std::fflush(nullptr);
+        _exit(0);
     }
     session.unload();
     session.end_sdk();
-    std::ofstream o(out);
-    o << "played " << sweep.frames_played << "\nstops " << sweep.stops << "\nerror " << sweep.error << "\n";
-    for (auto [f, why] : sweep.failures) {
-        std::replace(why.begin(), why.end(), '\n', '|');
-        o << "failure " << f << " " << why << "\n";
-    }
+    write_sweep(sweep, out);
 }
 
 class StopSweep : public ::testing::Test {
