@@ -6,8 +6,8 @@
 // test` a seeded share of each route's frames (KOVRA_STOPS=N frames a route, KOVRA_STOPS_SEED=S
 // another share) and the frames where a stop once hung; KOVRA_STOPS_JOBS stops at once,
 // KOVRA_STOPS_ONLY=text keeps the routes whose name holds it, KOVRA_STOPS_FRAMES=A-B the frames
-// from A to B, KOVRA_STOPS_LOGS=DIR keeps each stop's log there. And a Ctrl-C in such a frame
-// through kovra-host.
+// from A to B (a share is drawn among them), KOVRA_STOPS_LOGS=DIR keeps each stop's log there.
+// And a Ctrl-C in such a frame through kovra-host.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -42,8 +42,9 @@ struct Route {
     uint64_t options;
     const char* pads;
     int frames;
-    // Frames always stopped after, in the share too: where a stop once hung (the frame in which
-    // a stage's effect tasks start), some past the route's frames.
+    // Frames always stopped after, in the share too: every frame whose stop loads a stage's
+    // scenes (the frame in which the stage's effect tasks start, whose init waits for them: a
+    // stop there once hung), some past the route's frames.
     std::vector<int> always;
 };
 
@@ -51,14 +52,14 @@ struct Route {
 // 6217), and the ring-out match.
 const Route kRoutes[] = {
     {"Arcade", 0, "host/run_pads.txt", 900, {}},
-    {"ConsoleStart", 0x02001E0300C7ull, "host/versus_pads.txt", 9600, {698}},
-    {"Home", 0x010000000000ull, "host/home_pads.txt", 2400, {}},
-    {"Versus", 0, "host/menu_versus_pads.txt", 6217, {}},
+    {"ConsoleStart", 0x02001E0300C7ull, "host/versus_pads.txt", 9600, {698, 5885}},
+    {"Home", 0x010000000000ull, "host/home_pads.txt", 2400, {757, 1597}},
+    {"Versus", 0, "host/menu_versus_pads.txt", 6217, {1193}},
     {"Training", 0, "host/training_pads.txt", 3300, {1039}},
     {"CommandTraining", 0, "host/cmd_training_pads.txt", 1014, {878}},
     {"Tutorial", 0, "host/tutorial_pads.txt", 1100, {833}},
     {"Customize", 0, "host/customize_pads.txt", 1500, {789, 1427}},
-    {"Licence", 0, "host/licence_pads.txt", 6200, {968, 2102}},
+    {"Licence", 0, "host/licence_pads.txt", 6200, {968, 2102, 3122, 4142, 5162}},
     {"ScoreAttack", 0, "host/menu_score_attack_pads.txt", 900, {1029}},
     {"RingOut", 0x0200630100C7ull, "host/versus_ringout_pads.txt", 5200, {714}},
 };
@@ -78,23 +79,25 @@ std::string read_file(const std::string& path)
 }
 
 // The frames after which the route is stopped (1 is after its first frame): all of them or a
-// seeded share, and its `always` frames; only those from `from` to `to` when they are given.
+// seeded share, and its `always` frames; only those from `from` to `to` when they are given (0
+// leaves that end open). The share is drawn from the route's frames inside that window, and a
+// share that reaches the frames left there beside the `always` ones takes them all.
 std::set<int> stop_frames(const Route& route, bool all, size_t share, uint64_t seed, int from, int to)
 {
-    std::set<int> frames(route.always.begin(), route.always.end());
-    if (all) {
-        for (int f = 1; f <= route.frames; ++f) frames.insert(f);
-    } else {
-        std::mt19937_64 random(seed ^ std::hash<std::string>()(route.name));
-        for (size_t n = 0; n < std::min<size_t>(share, size_t(route.frames));)
-            n += frames.insert(int(random() % uint64_t(route.frames)) + 1).second ? 1 : 0;
+    const int first = std::max(from, 1);
+    const int last = to > 0 ? std::min(to, route.frames) : route.frames;
+    std::set<int> frames;
+    for (int f : route.always)
+        if (f >= first && (to <= 0 || f <= to)) frames.insert(f);
+    if (first > last) return frames;
+    const size_t window = size_t(last - first + 1);
+    const size_t taken = size_t(std::count_if(frames.begin(), frames.end(), [&](int f) { return f <= last; }));
+    if (all || share >= window - taken) {
+        for (int f = first; f <= last; ++f) frames.insert(f);
+        return frames;
     }
-    if (from > 0 || to > 0) {
-        for (int f = 1; f <= std::max(route.frames, frames.empty() ? 0 : *frames.rbegin()); ++f) {
-            if (f < from || (to > 0 && f > to)) frames.erase(f);
-            else if (all) frames.insert(f);
-        }
-    }
+    std::mt19937_64 random(seed ^ std::hash<std::string>()(route.name));
+    for (size_t n = 0; n < share;) n += frames.insert(int(random() % uint64_t(window)) + first).second ? 1 : 0;
     return frames;
 }
 
@@ -153,6 +156,17 @@ struct Sweep {
     std::map<int, std::string> failures;  // frame, why
     std::string error;
 };
+
+// What the sweep gave, as the test program reads it.
+void write_sweep(const Sweep& sweep, const std::string& out)
+{
+    std::ofstream o(out);
+    o << "played " << sweep.frames_played << "\nstops " << sweep.stops << "\nerror " << sweep.error << "\n";
+    for (auto [f, why] : sweep.failures) {
+        std::replace(why.begin(), why.end(), '\n', '|');
+        o << "failure " << f << " " << why << "\n";
+    }
+}
 
 // Plays the route in this process (a child of the test program) and stops a copy of it after
 // each frame of `frames`, up to `jobs` copies at once; what they gave is written into `out`.
@@ -233,16 +247,16 @@ void sweep_route(const Route& route, const std::set<int>& frames, size_t jobs, c
             if (result != 0) break;  // the game has ended: its stop was the last one made
         }
         reap(true, 0);
-        session.stop();
+        // The play's own end is no stop of the sweep: the copy after its last frame was that
+        // stop, judged within its bound. Stopped here, a module whose stop hangs in that frame
+        // would hold the play for ever, and the test with it; so the play ends as it is.
+        write_sweep(sweep, out);
+        std::fflush(nullptr);
+        _exit(0);
     }
     session.unload();
     session.end_sdk();
-    std::ofstream o(out);
-    o << "played " << sweep.frames_played << "\nstops " << sweep.stops << "\nerror " << sweep.error << "\n";
-    for (auto [f, why] : sweep.failures) {
-        std::replace(why.begin(), why.end(), '\n', '|');
-        o << "failure " << f << " " << why << "\n";
-    }
+    write_sweep(sweep, out);
 }
 
 class StopSweep : public ::testing::Test {
@@ -321,6 +335,46 @@ void StopSweep::TestBody()
                 static_cast<unsigned long long>(seed));
     EXPECT_EQ(stops, frames.size()) << route_.name << ": the play ended after frame " << played;
     EXPECT_EQ(failed, 0u) << route_.name << ":\n" << failures;
+}
+
+// The frames a sweep stops after, on a route of 10 frames with an `always` frame inside it (4)
+// and one past it (15). A share that reaches the frames left beside frame 4 takes them all (it
+// once drew for ever, wanting 10 new frames of the 9 left), and a window bounds the draw itself:
+// a share of 3 within frames 3 to 9 is 3 of those frames, not 3 of the route's cut down to the
+// window.
+TEST(StopSweepShare, TakesTheRouteFramesTheShareReachesAndDrawsInsideTheWindow)
+{
+    const Route route{"Share", 0, "", 10, {4, 15}};
+    const std::set<int> every{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15};
+    struct Case {
+        const char* what;
+        bool all;
+        size_t share;
+        int from, to;
+        size_t count;          // frames chosen
+        std::set<int> within;  // the frames they are chosen from
+    };
+    const Case cases[] = {
+        {"a share of the route's frames", false, 10, 0, 0, 11, every},
+        {"a share of the frames beside the always one", false, 9, 0, 0, 11, every},
+        {"a share past the route's frames", false, 1000000, 0, 0, 11, every},
+        {"a share below them", false, 2, 0, 0, 4, every},
+        {"a share inside a window", false, 3, 3, 9, 4, {3, 4, 5, 6, 7, 8, 9}},
+        {"a share reaching its window", false, 10, 3, 5, 3, {3, 4, 5}},
+        {"a window open at its end", false, 1, 9, 0, 2, {9, 10, 15}},
+        {"a window past the route's frames", false, 5, 11, 20, 1, {15}},
+        {"a window of no frames", false, 5, 12, 14, 0, {}},
+        {"every frame", true, 0, 0, 0, 11, every},
+        {"every frame of a window", true, 0, 8, 20, 4, {8, 9, 10, 15}},
+    };
+    for (const Case& c : cases) {
+        const std::set<int> frames = stop_frames(route, c.all, c.share, 7, c.from, c.to);
+        EXPECT_EQ(frames.size(), c.count) << c.what;
+        for (int f : frames) EXPECT_TRUE(c.within.count(f)) << c.what << ": frame " << f;
+        if (c.within.count(4)) {
+            EXPECT_TRUE(frames.count(4)) << c.what << ": the always frame";
+        }
+    }
 }
 
 // A Ctrl-C in the frame in which the console start's stage starts its effect tasks (frame 698,
