@@ -49,12 +49,16 @@ uint64_t member_size(int64_t entry)
     return original ? original : g_cache->resident_index.get_size(entry);
 }
 
-// Whether every member's stored bytes lie inside the file's size bytes: the index takes the
-// members as the header gives them, and the archive is served from this one image.
+// Whether every member's stored bytes lie inside the file's size bytes (the index takes the
+// members as the header gives them, and the archive is served from this one image), and its
+// original size is one those bytes can make, as for the members of any archive: the file layer
+// asks for a buffer of that size.
 bool members_fit(const FarcList& index, uint64_t size)
 {
-    for (int64_t i = 0; i < index.get_count(); ++i)
+    for (int64_t i = 0; i < index.get_count(); ++i) {
         if (uint64_t(index.get_offset(i)) + index.get_size(i) > size) return false;
+        if (!farc_sizes_fit(index.get_size(i), index.get_original_size(i))) return false;
+    }
     return true;
 }
 
