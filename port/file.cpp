@@ -53,13 +53,13 @@ void free_text(char*& text)
     text = nullptr;
 }
 
-// Resolves a relative path: a file of the resident cache stands as it is (unless `resident` is
-// false); otherwise the first root under which it is present, or, with accept_last, the last
-// root unchecked. False when the roots run out.
-bool resolve_root(const char* relative, bool accept_last, std::string* full, bool resident = true)
+// Resolves a relative path: a file of the resident cache stands as it is; otherwise the first
+// root under which it is present, or, with accept_last, the last root unchecked. False when
+// the roots run out.
+bool resolve_root(const char* relative, bool accept_last, std::string* full)
 {
     if (!relative) return false;
-    if (resident && resident_cache_has(relative)) {
+    if (resident_cache_has(relative)) {
         *full = relative;
         return true;
     }
@@ -224,7 +224,6 @@ bool File::load(const char* archive, const char* file_name, uint32_t kind_of_all
     full_size = 0;
     prefetch = pre ? 1 : 0;
     memory_refused = 0;
-    resident_refused = 0;
 
     bool accepted = false;
     std::string resolved;
@@ -437,7 +436,7 @@ bool File::exec_open()
     fd = 0;
     source = 0;
     const char* where = path ? path : (name ? name : "");
-    if (!resident_refused && resident_cache_has(name)) {
+    if (resident_cache_has(name)) {
         // Served from memory: nothing is opened.
         source = 3;
         size = resident_cache_open_hook(where);
@@ -542,10 +541,10 @@ bool File::exec_wait()
     }
     if (source == 3) {
         if (resident_cache_wait_hook(name, data, size)) return true;
-        // A copy or an inflation that fails is a read that failed: the file is read from the
-        // data path instead, opened again at the next step.
+        // A copy that fails is a read that failed, not one still to come.
         prj::print("File::exec_wait(): read failed(%s).\n", name ? name : "");
-        return read_past_resident();
+        fail("the read failed");
+        return false;
     }
     if (fd == 0) {
         prj::print("File::exec_wait(): read failed.\n");
@@ -561,23 +560,6 @@ bool File::exec_wait()
         prj::print("File::exec_wait(): read failed(%s).\n", path ? path : "");
         fail("the read failed");
     }
-    return false;
-}
-
-bool File::read_past_resident()
-{
-    free_data();
-    source = 0;
-    resident_refused = 1;
-    std::string resolved;
-    char* path_copy = name && resolve_root(name, true, &resolved, false) ? copy_text(resolved.c_str(), "path") : nullptr;
-    if (!path_copy) {
-        fail("the read failed");
-        return false;
-    }
-    free_text(path);
-    path = path_copy;
-    state = kFileStateOpen;
     return false;
 }
 

@@ -56,15 +56,12 @@ struct File {
     uint8_t optional;
     // The buffer could not be had and "can't allocate memory" was said: it is said once a load.
     uint8_t memory_refused;
-    // The resident cache could not deliver the file: it is read from the data path instead.
-    uint8_t resident_refused;
 
     // Constant: a File may be a global that the load pass reaches.
     constexpr File()
         : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
           path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
-          user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0), memory_refused(0),
-          resident_refused(0)
+          user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0), memory_refused(0)
     {
     }
     ~File();
@@ -116,9 +113,6 @@ struct File {
 private:
     void free_names();
     void free_data();
-    // A file the resident cache could not deliver: its buffer returned, the request goes back
-    // to be opened from the roots (false: the read is not done).
-    bool read_past_resident();
 };
 
 // The one record of the layer.

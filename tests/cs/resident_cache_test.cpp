@@ -101,20 +101,20 @@ TEST_F(ResidentCache, AMemberPastTheEndOfTheFileRefusesTheArchive)
     }
 }
 
-// A member the cache cannot deliver (its compressed bytes damaged) is a read that failed: the
-// line once, and the file is read from the data path instead.
-TEST_F(ResidentCache, AMemberThatDoesNotInflateIsReadFromTheDataPath)
+// A packed member that does not inflate to its size (its compressed bytes damaged) refuses the
+// archive at load, with its line: its files are read from the data path, not asked of the cache.
+TEST_F(ResidentCache, AMemberThatDoesNotInflateRefusesTheArchive)
 {
     auto image = test_support::farc_image({{"a.bin", {1, 2, 3, 4}, false}, {"b.bin", std::vector<uint8_t>(300, 7), true}});
     // The deflate bytes behind the gzip header, set to a block type that does not exist.
     for (size_t i = image.offsets[1] + 10; i < image.offsets[1] + image.sizes[1] - 8; ++i) image.bytes[i] = 0xFF;
     root_.put("rom/b.bin", {5, 6, 7});
-    load(&image.bytes);
-    ASSERT_TRUE(resident_cache_has("rom/b.bin"));
+    EXPECT_EQ(load(&image.bytes), "rom/resident.farc: broken data, not an archive that fits the file\nMEM CACHE CLEAR\n");
+    EXPECT_FALSE(resident_cache_has("rom/a.bin"));
+    EXPECT_FALSE(resident_cache_has("rom/b.bin"));
     File f;
     ASSERT_TRUE(f.load_file("rom/b.bin", 0));
     MotionRoot::settle([&] { return f.is_busy() && !f.is_waiting(); });
-    EXPECT_EQ(MotionRoot::output(), "File::exec_wait(): read failed(rom/b.bin).\n");
     ASSERT_EQ(f.get_size(), 3u);
     const auto* data = static_cast<const uint8_t*>(f.get_data());
     EXPECT_EQ(std::vector<uint8_t>(data, data + 3), (std::vector<uint8_t>{5, 6, 7}));
