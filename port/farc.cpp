@@ -245,6 +245,13 @@ uint32_t farc_header_length_lookup(const char* path)
     return 0;
 }
 
+bool farc_sizes_fit(uint64_t stored_size, uint64_t original_size)
+{
+    constexpr uint64_t kMaxInflateRatio = 1032;
+    // Both sizes are 32-bit words of the index: the bound cannot overflow.
+    return original_size == 0 || original_size <= stored_size * kMaxInflateRatio + 64;
+}
+
 bool farc_header_probe(const void* probe, uint64_t probe_size, uint64_t file_size,
                        uint64_t* header_size)
 {

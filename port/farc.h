@@ -83,6 +83,11 @@ uint32_t farc_header_length_lookup(const char* path);
 bool farc_header_probe(const void* probe, uint64_t probe_size, uint64_t file_size,
                        uint64_t* header_size);
 
+// Whether a member's original size is one its stored bytes can make: 0 (stored as it is), or
+// at most what deflate's largest ratio (about 1032 bytes of each stored byte, and a little for
+// a short stream) makes of them. A larger size is not this member's.
+bool farc_sizes_fit(uint64_t stored_size, uint64_t original_size);
+
 // ---- Member pipeline -------------------------------------------------------------------
 
 constexpr uint64_t kFarcChunkSize = 0x80000;     // one chunk buffer ("cmp_file")

@@ -34,10 +34,6 @@ void member_fail(File& member, const char* reason)
 
 void not_found(File& member) { member_fail(member, "file not found in farc"); }
 
-// A deflate stream makes at most about 1032 bytes of each stored byte: an original size beyond
-// that is not the size of this member.
-constexpr uint64_t kFarcMaxInflateRatio = 1032;
-
 // Starts the read of chunk `current` at the stream's position; false when it cannot start.
 bool start_read(const File& archive, FarcStream& stream)
 {
@@ -95,7 +91,7 @@ void find_member(File& member, FarcMemberContext& context)
         if (uint64_t(other->offset) + other->size > archive_size)
             return member_fail(member, "its archive's index places a member outside the archive");
     }
-    if (original != 0 && original > uint64_t(stored) * kFarcMaxInflateRatio + 64)
+    if (!farc_sizes_fit(stored, original))
         return member_fail(member, "the member's sizes do not fit together");
     member.size = size;
     member.full_size = size;

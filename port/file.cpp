@@ -4,6 +4,7 @@
 #include "port/file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,6 +25,9 @@ int32_t g_layer_refs = 0;
 
 // The layer's own request of the load pass; it stays idle.
 StaticObject<File> g_idle_request;
+
+// Waits in progress (File::wait): while one runs, no game work frees memory.
+int32_t g_waits = 0;
 
 constexpr int32_t kNameHeapKind = 1;
 constexpr size_t kAlignment = 16;
@@ -136,6 +140,8 @@ void control_pass()
     // A step's callbacks may load or close requests: the length is read afresh every time.
     for (size_t i = 0; i < layer->list.size() && (reads < 1 || writes < 1); ++i) {
         File* file = layer->list[i];
+        // What a step asks of the heap (its callbacks' parse too) is asked for this file.
+        const ModuleHeapReading reading(file->archive_name, file->name);
         if (file->kind == kFileKindRead && reads == 0) {
             if (file->exec_load()) ++reads;
         } else if (file->kind == kFileKindWrite && writes == 0) {
@@ -167,6 +173,16 @@ uint64_t round_to_sector(uint64_t size)
     if (size == 0) size = 1;
     if (size > UINT64_MAX - (kFileSector - 1)) return 0;
     return (size + kFileSector - 1) / kFileSector * kFileSector;
+}
+
+// Whether a buffer of `rounded` bytes that could not be had now may be had at a later step: not
+// when it is larger than the whole module heap (or its size has no buffer), nor while a wait
+// runs, in which no game work gives memory back (the wait would spin for ever).
+bool may_be_given_later(const File& file, uint64_t rounded)
+{
+    if (rounded == 0 || g_waits > 0) return false;
+    uint64_t total = 0, used = 0;
+    return file.alloc_kind == kFileAllocRuntime || !module_heap_status(&total, &used) || rounded <= total;
 }
 
 }  // namespace
@@ -207,6 +223,7 @@ bool File::load(const char* archive, const char* file_name, uint32_t kind_of_all
     user_size = 0;
     full_size = 0;
     prefetch = pre ? 1 : 0;
+    memory_refused = 0;
 
     bool accepted = false;
     std::string resolved;
@@ -289,10 +306,12 @@ bool File::is_waiting() const { return (g_layer && g_layer->stopped) || state ==
 
 void File::wait()
 {
+    ++g_waits;
     while (is_busy()) {
-        if (!g_layer || g_layer->stopped || state == kFileStateFailed) return;
+        if (!g_layer || g_layer->stopped || state == kFileStateFailed) break;
         control_pass();
     }
+    --g_waits;
 }
 
 void File::close(bool compact)
@@ -358,7 +377,15 @@ bool File::exec_load()
         state = kFileStateAlloc;
         [[fallthrough]];
     case kFileStateAlloc:
-        if (exec_malloc()) state = kFileStateReading;
+        if (exec_malloc()) {
+            state = kFileStateReading;
+        } else if (const uint64_t rounded = round_to_sector(size); !may_be_given_later(*this, rounded)) {
+            // A buffer that can never be had is the file's failure, as a member's is.
+            char reason[96];
+            std::snprintf(reason, sizeof reason, "too large for the module heap: %llu bytes needed",
+                          static_cast<unsigned long long>(rounded ? rounded : size));
+            fail(reason);
+        }
         return true;
     case kFileStateReading:
         if (!exec_wait()) return true;
@@ -488,9 +515,12 @@ bool File::exec_malloc()
                      : module_heap_alloc(static_cast<int32_t>(alloc_kind), rounded, name, kAlignment);
     }
     if (!buffer) {
-        prj::print("File::exec_malloc(): can't allocate memory.\n");
+        // A request that waits for memory says so once, not at every step.
+        if (!memory_refused) prj::print("File::exec_malloc(): can't allocate memory.\n");
+        memory_refused = 1;
         return false;
     }
+    memory_refused = 0;
     data = buffer;
     if (state == kFileStateAlloc && source != 3) {
         if (!flpt_read_async(fd, 0, rounded, data)) {
@@ -509,7 +539,13 @@ bool File::exec_wait()
         prj::print("File::exec_wait(): write failed.\n");
         return false;
     }
-    if (source == 3) return resident_cache_wait_hook(name, data, size);
+    if (source == 3) {
+        if (resident_cache_wait_hook(name, data, size)) return true;
+        // A copy that fails is a read that failed, not one still to come.
+        prj::print("File::exec_wait(): read failed(%s).\n", name ? name : "");
+        fail("the read failed");
+        return false;
+    }
     if (fd == 0) {
         prj::print("File::exec_wait(): read failed.\n");
         return false;

@@ -54,12 +54,14 @@ struct File {
     // The owner reads a file that may be missing (a loader with its own answer for it): a failure
     // ends this request in state 15 and the layer goes on, as for a prefetch. Kept across loads.
     uint8_t optional;
+    // The buffer could not be had and "can't allocate memory" was said: it is said once a load.
+    uint8_t memory_refused;
 
     // Constant: a File may be a global that the load pass reaches.
     constexpr File()
         : kind(kFileKindNone), priority(3), state(kFileStateClosed), archive_name(nullptr), name(nullptr),
           path(nullptr), alloc_kind(0), callback{}, callback_user{}, source(0), fd(0), size(0), data(nullptr),
-          user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0)
+          user_size(0), full_size(0), prefetch(0), whole_archive(0), optional(0), memory_refused(0)
     {
     }
     ~File();
@@ -94,6 +96,7 @@ struct File {
     // The write step of the control pass; true when it counts as serviced.
     bool service_write();
     bool exec_open();
+    // False when no buffer could be had ("can't allocate memory", once a load).
     bool exec_malloc();
     bool exec_wait();
     // The failure rule: state 15, and unless a prefetch or an optional request, the whole layer

@@ -1,11 +1,17 @@
 #include "port/module_heap.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "fw/prj/prj_assert.h"
 #include "port/flpt.h"
 #include "port/gl/ktgl.h"
 #include "sl/qel_csl_heap.h"
+#include "sl/qel_sl.h"
 #include "sl/qel_sl_memory.h"
 
 namespace {
@@ -24,6 +30,22 @@ qel::csl_heap* g_heap = nullptr;
 void* g_pages = nullptr;
 
 volatile int32_t g_locks[2];
+
+// The file the thread reads or parses now (ModuleHeapReading).
+struct Reading {
+    const char* archive = nullptr;
+    const char* name = nullptr;
+};
+thread_local Reading t_reading;
+
+std::atomic<bool> g_out_of_memory{false};
+
+// Whether two descriptors write to one file (one terminal, one log).
+bool same_file(int a, int b)
+{
+    struct stat sa {}, sb {};
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 bool in_heap(const void* block)
 {
@@ -176,6 +198,50 @@ void* module_heap_alloc(int32_t, size_t size, const char*, size_t)
 void module_heap_free(int32_t, void* block)
 {
     if (block && g_heap) qel::csl_heap::free(block);
+}
+
+ModuleHeapReading::ModuleHeapReading(const char* archive, const char* name)
+    : archive_(t_reading.archive), name_(t_reading.name)
+{
+    t_reading.archive = archive;
+    t_reading.name = name;
+}
+
+ModuleHeapReading::~ModuleHeapReading()
+{
+    t_reading.archive = archive_;
+    t_reading.name = name_;
+}
+
+size_t module_out_of_memory_line(char* line, size_t capacity, uint64_t size)
+{
+    const Reading reading = t_reading;
+    const bool named = reading.name && reading.name[0];
+    const bool member = named && reading.archive && reading.archive[0];
+    const int n = std::snprintf(line, capacity,
+                                "Out of memory: %llu bytes were asked of the module heap and not given%s%s%s%s; "
+                                "the run stops.\n",
+                                static_cast<unsigned long long>(size), named ? ", reading " : "",
+                                member ? reading.archive : "", member ? ":" : "", named ? reading.name : "");
+    if (n <= 0 || capacity == 0) return 0;
+    return size_t(n) < capacity ? size_t(n) : capacity - 1;
+}
+
+void module_out_of_memory(uint64_t size)
+{
+    // One line for the run: a thread failing at the same time waits here for the end.
+    if (g_out_of_memory.exchange(true)) {
+        for (;;) pause();
+    }
+    char line[1024];
+    const size_t n = module_out_of_memory_line(line, sizeof line, size);
+    // A log that is off (Retail) or silenced leaves standard error to say it.
+    const bool logged = qel::sl::print("%s", line) != 0;
+    std::fflush(stdout);
+    if (!logged || !same_file(STDOUT_FILENO, STDERR_FILENO)) (void)!write(STDERR_FILENO, line, n);
+    // Nothing of the run can go on, and nothing may unwind through the frames that asked: the
+    // process ends here, without running the destructors of a run cut in the middle.
+    _exit(1);
 }
 
 AllocHandlerScope::AllocHandlerScope(bool use_module) : alloc(g_alloc), free(g_free)

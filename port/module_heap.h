@@ -38,6 +38,33 @@ bool module_heap_status(uint64_t* total, uint64_t* used);
 // answer that. Without a module heap (before the start, and in the tests' plain pair) true.
 bool module_heap_can_give(uint64_t bytes);
 
+// The file the calling thread reads or parses now, named by the out-of-memory line of the
+// allocation operators: the game file layer sets it around each step of a request (its
+// callbacks included), a reader around the parse of data it holds. Scopes nest, each thread has
+// its own, and the texts must outlive the scope. `archive` is null for a plain file.
+class ModuleHeapReading {
+public:
+    ModuleHeapReading(const char* archive, const char* name);
+    explicit ModuleHeapReading(const char* path) : ModuleHeapReading(nullptr, path) {}
+    ~ModuleHeapReading();
+    ModuleHeapReading(const ModuleHeapReading&) = delete;
+    ModuleHeapReading& operator=(const ModuleHeapReading&) = delete;
+
+private:
+    const char* archive_;
+    const char* name_;
+};
+
+// Ends the run for a block of `size` bytes that the throwing allocation operators could not
+// get (nothing may be constructed on a null): one line, "Out of memory: N bytes were asked of
+// the module heap and not given, reading FILE; the run stops.", into the log and, when standard
+// error is another file (the log silenced, or sent elsewhere), there too; written without
+// allocating; then status 1. Of threads that fail at once, one prints; the others wait for the end.
+[[noreturn]] void module_out_of_memory(uint64_t size);
+// The out-of-memory line for `size` bytes and the current thread's file being read, into
+// `line` (cut to `capacity`); its length.
+size_t module_out_of_memory_line(char* line, size_t capacity, uint64_t size);
+
 // Blocks of the module heap; kind, owner name and alignment are not used.
 void* module_heap_alloc(int32_t kind, size_t size, const char* owner, size_t alignment);
 void module_heap_free(int32_t kind, void* block);

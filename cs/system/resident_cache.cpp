@@ -1,5 +1,6 @@
 // The resident archive "rom/resident.farc": loaded whole by the data boot, its members served
 // by the file layer from memory; and the copy cache, which has no memory and declines every file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "fw/prj/prj_assert.h"
 #include "port/farc.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -49,13 +51,36 @@ uint64_t member_size(int64_t entry)
     return original ? original : g_cache->resident_index.get_size(entry);
 }
 
-// Whether every member's stored bytes lie inside the file's size bytes: the index takes the
-// members as the header gives them, and the archive is served from this one image.
+// Whether every member's stored bytes lie inside the file's size bytes (the index takes the
+// members as the header gives them, and the archive is served from this one image), and its
+// original size is one those bytes can make, as for the members of any archive: the file layer
+// asks for a buffer of that size.
 bool members_fit(const FarcList& index, uint64_t size)
 {
-    for (int64_t i = 0; i < index.get_count(); ++i)
+    for (int64_t i = 0; i < index.get_count(); ++i) {
         if (uint64_t(index.get_offset(i)) + index.get_size(i) > size) return false;
+        if (!farc_sizes_fit(index.get_size(i), index.get_original_size(i))) return false;
+    }
     return true;
+}
+
+// Whether every packed member inflates to exactly its original size: the file layer asks the
+// cache for a member of the size the index gives, and a member the cache could not deliver
+// would leave its file unread (its owner asked for it by its bare name). So an archive with one
+// is refused whole at load, and its files are read from the data archive. The largest member's
+// size is asked of the heap once, as a scratch buffer.
+bool members_inflate(const FarcList& index)
+{
+    uint64_t largest = 0;
+    for (int64_t i = 0; i < index.get_count(); ++i) largest = std::max<uint64_t>(largest, index.get_original_size(i));
+    if (largest == 0) return true;
+    void* scratch = module_heap_can_give(largest) ? module_heap_alloc(0, largest, "resident_check", 16) : nullptr;
+    if (!scratch) return false;
+    bool whole = true;
+    for (int64_t i = 0; i < index.get_count() && whole; ++i)
+        whole = index.get_original_size(i) == 0 || index.read_entry(scratch, largest, i);
+    module_heap_free(0, scratch);
+    return whole;
 }
 
 }  // namespace
@@ -81,7 +106,7 @@ bool resident_cache_loading()
         g_cache->resident_index.reset();
         const uint64_t size = g_cache->resident_file.get_size();
         if (!g_cache->resident_index.parse(g_cache->resident_file.get_data(), size) ||
-            !members_fit(g_cache->resident_index, size)) {
+            !members_fit(g_cache->resident_index, size) || !members_inflate(g_cache->resident_index)) {
             prj::print("%s: broken data, not an archive that fits the file\n", kResidentArchive);
             g_cache->resident_index.clear();
             g_cache->resident_file.close(true);

@@ -3,6 +3,7 @@
 // vertex-format cache and the attribute constants.
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "gs/qel_gs.h"
@@ -355,7 +356,10 @@ void ktgl_set_vertex_format_key(uint64_t key)
     tree.root = c->programs.vf_cache_root;
     KtglVfCacheNode* node = tree.find(key);
     if (!node) {
-        node = new KtglVfCacheNode{};
+        // A node the heap cannot give is not made: the key's format is not cached, and the
+        // draw has none (as for a key that gives no format).
+        node = new (std::nothrow) KtglVfCacheNode{};
+        if (!node) return ktgl_set_draw_vertex_format(nullptr);
         node->key = key;
         // A key the library cannot turn into a format is cached as none.
         node->format = qel::gs::vf_create_from_fvf(key);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cs/system_data.h"
+#include "port/file.h"
 #include "tests/motion/motion_root.h"
 #include "tools/datagen/farc_writer.h"
 
@@ -69,7 +70,8 @@ TEST_F(ResidentCache, MissingOrDamagedArchiveLeavesAnEmptyIndex)
 
 // The index is checked against the file's size at load: a member whose stored bytes run past
 // the end (a size of 0xFFFFFFFF, an archive cut short inside its last member, an offset past
-// the end) refuses the archive with its line, and no member is served.
+// the end), or whose original size its stored bytes cannot make, refuses the archive with its
+// line, and no member is served.
 TEST_F(ResidentCache, AMemberPastTheEndOfTheFileRefusesTheArchive)
 {
     const auto image = test_support::farc_image({{"a.bin", {1, 2, 3, 4}, false}, {"b.bin", std::vector<uint8_t>(64, 9), true}});
@@ -82,6 +84,9 @@ TEST_F(ResidentCache, AMemberPastTheEndOfTheFileRefusesTheArchive)
         {"a size of 0xFFFFFFFF", [](std::vector<uint8_t>& b, size_t at) { test_support::put_be32(b, at + 4, 0xFFFFFFFFu); }},
         {"cut inside the last member", [](std::vector<uint8_t>& b, size_t) { b.resize(b.size() - 3); }},
         {"an offset past the end", [](std::vector<uint8_t>& b, size_t at) { test_support::put_be32(b, at, uint32_t(b.size())); }},
+        // The file layer would ask for a buffer of the announced size.
+        {"an original size of 0x7FFFFFFF",
+         [](std::vector<uint8_t>& b, size_t at) { test_support::put_be32(b, at + 8, 0x7FFFFFFFu); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +99,26 @@ TEST_F(ResidentCache, AMemberPastTheEndOfTheFileRefusesTheArchive)
         system_data_release();
         root_.stop();
     }
+}
+
+// A packed member that does not inflate to its size (its compressed bytes damaged) refuses the
+// archive at load, with its line: its files are read from the data path, not asked of the cache.
+TEST_F(ResidentCache, AMemberThatDoesNotInflateRefusesTheArchive)
+{
+    auto image = test_support::farc_image({{"a.bin", {1, 2, 3, 4}, false}, {"b.bin", std::vector<uint8_t>(300, 7), true}});
+    // The deflate bytes behind the gzip header, set to a block type that does not exist.
+    for (size_t i = image.offsets[1] + 10; i < image.offsets[1] + image.sizes[1] - 8; ++i) image.bytes[i] = 0xFF;
+    root_.put("rom/b.bin", {5, 6, 7});
+    EXPECT_EQ(load(&image.bytes), "rom/resident.farc: broken data, not an archive that fits the file\nMEM CACHE CLEAR\n");
+    EXPECT_FALSE(resident_cache_has("rom/a.bin"));
+    EXPECT_FALSE(resident_cache_has("rom/b.bin"));
+    File f;
+    ASSERT_TRUE(f.load_file("rom/b.bin", 0));
+    MotionRoot::settle([&] { return f.is_busy() && !f.is_waiting(); });
+    ASSERT_EQ(f.get_size(), 3u);
+    const auto* data = static_cast<const uint8_t*>(f.get_data());
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 3), (std::vector<uint8_t>{5, 6, 7}));
+    f.close(true);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "host/host_session.h"
 #include "host/pad_script.h"
 #include "tests/host/menu_session.h"
+#include "tools/datagen/objset_writers.h"
 #include "sl/qel_sl_archive.h"
 #include "sl/qel_sl_file.h"
 #include "tests/support/build_paths.h"
@@ -2770,6 +2771,123 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Shapes", rows, jobs);
+}
+
+// ---- Files too large for the module heap ----
+//
+// A file inside its format can ask for many times its size. Each row writes a file of the sample
+// root in a shape whose memory passes what the module heap (160 MiB) can give, and runs it on
+// the route that reads it, with the answer of "Files too large for the module heap" in
+// docs/data-files.md: the file's refusal or its loader's answer, one line, never a crash, a stall
+// or a flood. A reader that sizes its memory by a file adds its rows to this table, each with a
+// comment saying what grows.
+
+// The data archive's entry of tex_db.bin marked packed ("SLLZ"), with a file size of 0xF0000000
+// that its stored bytes cannot make: 8 bytes changed.
+void pack_tex_db_entry(datagen::Bytes& b)
+{
+    const parc_fixture::Layout l = parc_fixture::layout_of(b);
+    for (uint32_t i = 0; i < l.file_count; ++i) {
+        const char* name = reinterpret_cast<const char*>(b.data() + 32 + 64 * (size_t(l.directory_count) + i));
+        if (std::string(name, strnlen(name, 64)) != "tex_db.bin") continue;
+        const uint32_t at = l.file_info + 32 * i;
+        parc_fixture::put32(b, at, parc_fixture::get32(b, at) | 0x80000000u);
+        parc_fixture::put32(b, at + 4, 0xF0000000u);
+    }
+}
+
+// The resident archive written again with the body object file of the versus match's first
+// fighter (GUL) packed, and its deflate bytes (behind the gzip header, before its trailer) set to
+// 0xFF: a block type that does not exist.
+void damage_resident_deflate(datagen::Bytes& b)
+{
+    std::vector<test_support::FarcInput> inputs;
+    for (const datagen::SampleObjsetFile& f : datagen::sample_objset_files())
+        if (f.path == "rom/objset/gul_body_obj.bin") inputs.push_back({"gul_body_obj.bin", f.write(), true});
+    test_support::FarcImage image = test_support::farc_image(inputs);
+    for (size_t i = 0; i < image.offsets.size(); ++i)
+        for (size_t at = image.offsets[i] + 10; at + 8 < image.offsets[i] + image.sizes[i]; ++at) image.bytes[at] = 0xFF;
+    b = std::move(image.bytes);
+}
+
+const std::vector<HarmRow> kMemoryRows = {
+    // A plain file past what the heap can give: the request for its buffer fails once, in the
+    // wait of its load, and tex_db.bin (optional) is not loaded.
+    {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot, "ERROR : can't load texdb\n", &kVersusRoute, -1,
+     false, [](datagen::Bytes& b) { b.resize(b.size() + (size_t(156) << 20), 0); }, "followed by 156 MiB of zero bytes"},
+    // A packed entry's file size bounded by its stored bytes: the archive's tables are refused.
+    {datagen::kDataArchiveName, Harm::CutToHalf, kPathSpot, nullptr, &kVersusRoute, -1, false, pack_tex_db_entry,
+     "tex_db.bin's entry packed, its file size 0xF0000000"},
+    // The resident archive's members take the size bound of every archive's; a member it cannot
+    // deliver is read from the data archive. On the versus match, which loads the fighter whose
+    // body the sample's member is.
+    {"kovra_data/rom/resident.farc", Harm::Removed, kPathSpot,
+     "rom/resident.farc: broken data, not an archive that fits the file\n", &kVersusMatchRoute, -1, false,
+     [](datagen::Bytes& b) {
+         for (const MemberSpan& m : archive_members(b)) test_support::put_be32(b, m.size_field + 4, 0x7FFFFFFFu);
+     },
+     "its member announced at 0x7FFFFFFF bytes"},
+    {"kovra_data/rom/resident.farc", Harm::Removed, kPathSpot,
+     "rom/resident.farc: broken data, not an archive that fits the file\n", &kVersusMatchRoute, -1,
+     false, damage_resident_deflate, "GUL's body packed in it, its deflate bytes damaged"},
+};
+
+// A block the module's throwing allocation operators cannot get ends the run with one line, how
+// many bytes were asked for (and the file being read, where its reader names it), status 1,
+// never a crash: in the log, under --quiet on standard error, whatever threads run. The item table's talk list followed by 6 MiB
+// of line feeds asks its parse for a pair of 32 bytes each, more than the heap holds; the day its
+// reader checks first, another allocation that reaches the operators takes its place here.
+TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
+{
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
+                                    [](const std::string& path, datagen::Bytes& b) {
+                                        if (path != "kovra_data/rom/gm_itm_tbl.farc") return true;
+                                        std::vector<test_support::FarcInput> inputs;
+                                        for (const MemberSpan& m : archive_members(b)) {
+                                            datagen::Bytes data =
+                                                m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
+                                                                         b.begin() + std::ptrdiff_t(m.offset + m.size))
+                                                        : gunzip(b.data() + m.offset, m.size);
+                                            if (m.name == "gm_itm_talk.bin") data.resize(data.size() + (size_t(6) << 20), '\n');
+                                            inputs.push_back({m.name, std::move(data), true});
+                                        }
+                                        b = test_support::farc_image(inputs).bytes;
+                                        return true;
+                                    }))
+        << error;
+    for (const char* quiet : {"", " --quiet"}) {
+        SCOPED_TRACE(quiet);
+        const std::string command =
+            std::string(test_host_path()) + " --root '" + root.dir + "' --frames 600" + quiet + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        const std::string line = "Out of memory: ";
+        const size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+        const std::string rest = out.substr(at, out.find('\n', at) - at);
+        // The table's parse runs in its loader's task, after the file layer's step: no file is
+        // named until the loader names it (ModuleHeapReading).
+        EXPECT_EQ(rest, "Out of memory: 201326912 bytes were asked of the module heap and not given; the run stops.")
+            << out;
+        // The run's last line.
+        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
+    }
+}
+
+TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)
+{
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("Memory", kMemoryRows, jobs);
 }
 
 // A sprite set archive written again with the first 16 bytes of its first member inverted (the

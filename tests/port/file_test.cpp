@@ -322,6 +322,78 @@ TEST_F(FileLayerTest, CtrlFileReportsASecondCallInOneFrame)
     EXPECT_EQ(out.find("ctrl_file()"), out.rfind("ctrl_file()"));
 }
 
+// Takes every block of the module heap down to 16 bytes; the blocks, to be freed.
+std::vector<void*> fill_module_heap()
+{
+    std::vector<void*> held;
+    for (uint64_t size = uint64_t(1) << 24; size >= 16; size /= 2)
+        while (void* block = module_heap_alloc(0, size, "test", 16)) held.push_back(block);
+    return held;
+}
+
+void free_blocks(std::vector<void*>& blocks)
+{
+    for (void* block : blocks) module_heap_free(0, block);
+    blocks.clear();
+}
+
+// A buffer the heap has no room for now waits for it, from frame to frame, saying so once; it
+// is read once memory is given back.
+TEST_F(FileLayerTest, ARequestShortOfMemoryWaitsForItAndSaysSoOnce)
+{
+    File f;
+    ASSERT_TRUE(f.load_file("rom/big.bin", 0));
+    std::vector<void*> held = fill_module_heap();
+    capture();
+    for (int i = 0; i < 20; ++i) ctrl_file_pass();
+    const std::string out = output();
+    EXPECT_EQ(f.state, kFileStateAlloc);
+    EXPECT_FALSE(file_layer()->stopped);
+    EXPECT_EQ(out, "File::exec_malloc(): can't allocate memory.\n");
+    free_blocks(held);
+    settle(f);
+    EXPECT_EQ(text(f), std::string(10000, 'x'));
+}
+
+// A buffer that can never be had ends the request as a member's does: the line once, then the
+// fatal data error naming the file. So it is with one larger than the whole heap, from frame to
+// frame, and with one the heap has no room for while a wait runs (in which no game work gives
+// memory back: the wait would spin for ever).
+TEST_F(FileLayerTest, ARequestTheHeapCanNeverGiveFailsTheFile)
+{
+    uint64_t total = 0, used = 0;
+    ASSERT_TRUE(module_heap_status(&total, &used));
+    const std::string huge = root_ + "/kovra_data/rom/huge.bin";
+    put(huge, "");
+    ASSERT_EQ(truncate(huge.c_str(), off_t(total + 1)), 0);  // sparse, one byte past the heap
+    File f;
+    ASSERT_TRUE(f.load_file("rom/huge.bin", 0));
+    platform_data_error_clear();
+    capture();
+    for (int i = 0; i < 5; ++i) ctrl_file_pass();
+    EXPECT_EQ(output(), "File::exec_malloc(): can't allocate memory.\n");
+    EXPECT_EQ(f.state, kFileStateFailed);
+    EXPECT_TRUE(file_layer()->stopped);
+    EXPECT_STREQ(platform_data_error_path(), "rom/huge.bin");
+    EXPECT_EQ(std::string(platform_data_error_reason()),
+              "too large for the module heap: " + std::to_string(total + 2048) + " bytes needed");
+}
+
+TEST_F(FileLayerTest, ARequestShortOfMemoryInAWaitFailsTheFile)
+{
+    File f;
+    ASSERT_TRUE(f.load_file("rom/big.bin", 0));
+    std::vector<void*> held = fill_module_heap();
+    platform_data_error_clear();
+    capture();
+    f.wait();
+    free_blocks(held);
+    EXPECT_EQ(output(), "File::exec_malloc(): can't allocate memory.\n");
+    EXPECT_EQ(f.state, kFileStateFailed);
+    EXPECT_STREQ(platform_data_error_path(), "rom/big.bin");
+    EXPECT_STREQ(platform_data_error_reason(), "too large for the module heap: 10240 bytes needed");
+}
+
 TEST_F(FileLayerTest, TheLastTermClosesEveryRequest)
 {
     File f;

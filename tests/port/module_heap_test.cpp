@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "port/module_heap.h"
 #include "tests/support/region_probe.h"
@@ -141,3 +142,48 @@ TEST(ModuleHeapDeathTest, ABlockFreedAndAskedForAgainIsNotHandedOutAtOnce)
 
 }  // namespace
 
+
+// The line of a block the throwing operators could not get: the bytes, and the file the thread
+// reads, as its innermost scope names it (an archive's member with its archive), none outside
+// every scope; then the run ends with status 1, the line on standard error too when that is not
+// where the log goes.
+TEST(ModuleHeapOutOfMemory, TheLineNamesTheBytesAndTheFileBeingRead)
+{
+    const auto line = [](uint64_t size) {
+        char text[512];
+        return std::string(text, module_out_of_memory_line(text, sizeof text, size));
+    };
+    EXPECT_EQ(line(16), "Out of memory: 16 bytes were asked of the module heap and not given; the run stops.\n");
+    {
+        const ModuleHeapReading outer("rom/objset/tex_db.bin");
+        EXPECT_EQ(line(201326592), "Out of memory: 201326592 bytes were asked of the module heap and not given, "
+                                   "reading rom/objset/tex_db.bin; the run stops.\n");
+        {
+            const ModuleHeapReading inner("rom/gm_itm_tbl.farc", "talk.txt");
+            EXPECT_NE(line(32).find(", reading rom/gm_itm_tbl.farc:talk.txt; "), std::string::npos);
+        }
+        EXPECT_NE(line(32).find(", reading rom/objset/tex_db.bin; "), std::string::npos);
+        // Another thread reads nothing.
+        std::string other;
+        std::thread([&] { other = line(8); }).join();
+        EXPECT_EQ(other.find("reading"), std::string::npos);
+    }
+    EXPECT_EQ(line(16).find("reading"), std::string::npos);
+    // A line cut to its buffer stays terminated.
+    char small[24];
+    EXPECT_EQ(module_out_of_memory_line(small, sizeof small, 16), sizeof small - 1);
+    EXPECT_EQ(std::strlen(small), sizeof small - 1);
+}
+
+TEST(ModuleHeapOutOfMemoryDeathTest, TheRunEndsWithStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const ModuleHeapReading reading("rom/auth_3d/auth_3d_db.bin");
+            module_out_of_memory(uint64_t(1) << 40);
+        },
+        ::testing::ExitedWithCode(1),
+        "Out of memory: 1099511627776 bytes were asked of the module heap and not given, reading "
+        "rom/auth_3d/auth_3d_db.bin; the run stops.");
+}

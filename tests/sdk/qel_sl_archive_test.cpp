@@ -369,6 +369,24 @@ TEST_F(ArchiveTest, DamagedImagesAreRefusedCleanly)
          [](Bytes& b, const parc_fixture::Layout& l) {
              put32(b, l.file_info + 4, parc_fixture::get32(b, l.file_info + 8) + 1);
          }},
+        // A packed entry's file size past what its stored bytes can make (1032 bytes of each
+        // byte of its body), and one of 0xF0000000 bytes: both would be given a buffer that size.
+        {"packed size past its bytes' reach",
+         [](Bytes& b, const parc_fixture::Layout& l) {
+             for (uint32_t i = 0; i < l.file_count; ++i) {
+                 const uint32_t at = l.file_info + 32 * i;
+                 if (!(parc_fixture::get32(b, at) & 0x80000000u)) continue;
+                 put32(b, at + 4, 1032 * (parc_fixture::get32(b, at + 8) - 16) + 1);
+                 return;
+             }
+         }},
+        {"packed size 0xF0000000",
+         [](Bytes& b, const parc_fixture::Layout& l) {
+             for (uint32_t i = 0; i < l.file_count; ++i) {
+                 const uint32_t at = l.file_info + 32 * i;
+                 if (parc_fixture::get32(b, at) & 0x80000000u) put32(b, at + 4, 0xF0000000u);
+             }
+         }},
         {"small entry across a sector",
          [](Bytes& b, const parc_fixture::Layout& l) {
              for (uint32_t i = 0; i < l.file_count; ++i) {

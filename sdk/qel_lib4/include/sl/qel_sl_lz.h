@@ -26,6 +26,9 @@ constexpr uint8_t kLzMethodChunks = 2;
 // Uncompressed bytes per chunk of method 2, and the size of a chunk header.
 constexpr uint32_t kLzChunkSize = 65536;
 constexpr uint32_t kLzChunkHeaderSize = 5;
+// The most uncompressed bytes a container makes of each byte of its body: deflate's largest
+// ratio (method 2's chunks; method 1 makes at most 9).
+constexpr uint64_t kLzLargestFactor = 1032;
 
 // The container header as it lies in memory (any alignment). Integers are little-endian
 // unless the byte order byte is non-zero; the accessors apply the byte order.

@@ -482,6 +482,10 @@ bool tables_valid(const csl_archive* a, uint64_t data_limit)
         // beyond the file size would be a handle's limit that reads never reach.
         if (!e.compressed() && e.file_size != e.stored_size) return false;
         if (e.compressed() && e.stored_size < sl::kLzHeaderSize) return false;
+        // A packed entry's file size is one its stored bytes can make: a handle and a buffer of
+        // that size are given to whoever opens it.
+        if (e.compressed() && uint64_t(e.file_size) > sl::kLzLargestFactor * (uint64_t(e.stored_size) - sl::kLzHeaderSize))
+            return false;
         // A small entry comes from one cached sector: it must not cross a sector boundary.
         if (e.stored_size != 0 && e.stored_size <= csl_archive::kSectorSize &&
             begin / csl_archive::kSectorSize != (begin + e.stored_size - 1) / csl_archive::kSectorSize)

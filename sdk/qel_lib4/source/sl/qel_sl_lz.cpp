@@ -344,15 +344,13 @@ const lz_header_t* unpackable_header(const void* container, uint64_t size)
     const lz_header_t* header = static_cast<const lz_header_t*>(container);
     if (header->method == kLzMethodLz) return uint64_t(unpacked) <= 9 * uint64_t(body_size) ? header : nullptr;
     if (header->method != kLzMethodChunks) return nullptr;
-    // zlib's largest compression factor: no deflate stream inflates to more.
-    constexpr uint64_t kDeflateFactor = 1032;
     uint32_t total = 0;
     uint32_t left = body_size;
     while (total < unpacked) {
         if (left < kLzChunkHeaderSize) return nullptr;
         const chunk_header chunk = read_chunk_header(at);
         if (!chunk_fits(chunk, total, unpacked) || chunk.size > left) return nullptr;
-        if (!chunk.stored && chunk.uncompressed > kDeflateFactor * (chunk.size - kLzChunkHeaderSize)) return nullptr;
+        if (!chunk.stored && chunk.uncompressed > kLzLargestFactor * (chunk.size - kLzChunkHeaderSize)) return nullptr;
         total += chunk.uncompressed;
         at += chunk.size;
         left -= chunk.size;
