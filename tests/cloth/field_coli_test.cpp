@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "arcade/src/cloth/field_coli.h"
+#include "port/platform_system.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/heap_room.h"
 #include "tools/datagen/field_coli_writer.h"
 
 namespace {
@@ -535,6 +537,31 @@ TEST_F(FieldColiTest, DamagedFilesAreRefusedAsEmptyFields)
         // A stage without its ground: the fatal data error naming the file.
         EXPECT_NE(BootModule::take_data_error(), "") << c.name;
     }
+}
+
+// Each 92-byte record becomes a 160-byte polygon and its 112-byte edge lanes: a file whose
+// tables the module heap cannot hold is refused before they are made, the fatal data error
+// naming it with the bytes needed; with room the same file loads.
+TEST_F(FieldColiTest, TablesTheHeapCannotHoldRefuseTheFile)
+{
+    FieldColiFileIn file;
+    file.polygons.assign(2000, floor_at(0, 0x4000, 0.0f));
+    field_coli_unload();
+    root_.put(kPath, datagen::field_coli_image(file));
+    field_coli_request_load(kPath);
+    MotionRoot::settle_files();  // the file is read; the heap is then held
+    {
+        test_support::HeapRoom room(256u << 10);
+        EXPECT_FALSE(field_coli_check_loaded());
+    }
+    EXPECT_EQ(MotionRoot::output(), "");
+    EXPECT_EQ(field_coli_polygon_count(), 0);
+    EXPECT_EQ(floor_at_point({1, 5, 1}), kFieldNoFloor);
+    EXPECT_EQ(std::string(platform_data_error_reason()), "refused: too large for the module heap: 544000 bytes needed");
+    EXPECT_EQ(BootModule::take_data_error(), kPath);
+    EXPECT_EQ(load(file), "");
+    EXPECT_EQ(field_coli_polygon_count(), 2000);
+    EXPECT_EQ(BootModule::take_data_error(), "");
 }
 
 TEST_F(FieldColiTest, UnalignedRecordsAndEmptyPolygonsAreRead)

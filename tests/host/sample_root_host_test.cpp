@@ -49,8 +49,10 @@
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/cs_writers.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
+#include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shared_names.h"
 #include "tools/datagen/sample_root.h"
 #include "tools/datagen/sprite_writers.h"
@@ -2888,6 +2890,47 @@ TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)
 {
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Memory", kMemoryRows, jobs);
+}
+
+// Binary tables whose in-memory form their file sizes, each at its shape of largest memory per
+// byte and at a size past the module heap, on the versus route that reads it: the common motion
+// table as a packed member of 160 MiB (inside deflate's bound), the motion database with 160
+// entries that share one table of 65,536 motion ids (16 bytes of indexes for each id of each
+// entry), one skeleton of 2,097,152 object-bone names that are all one text (the check's lists
+// for each name), and BAN's stage collision of 500,000 polygons (272 bytes of tables for each
+// 92-byte record). Each is refused before it asks for the memory: the fatal data error naming
+// the file within the frames a needed file is given after its read.
+TEST(DamagedRootMemory, EachBinaryTableTooLargeForTheHeapEndsAsTheListSays)
+{
+    const std::vector<HarmRow> rows = {
+        {"kovra_data/rom/rob/rob_mot_tbl.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) {
+             datagen::Bytes cmn = datagen::cmn_mottbl_image(datagen::sample_cmn_mottbl());
+             const size_t table = cmn.size();
+             cmn.resize(size_t(160) << 20);
+             // Bytes that deflate cannot shrink to its largest ratio, so that the sizes fit.
+             for (size_t i = table; i < cmn.size(); i += 256) cmn[i] = uint8_t((i >> 8) * 2654435761u >> 24);
+             b = test_support::farc_image({{"rob_cmn_mottbl.bin", cmn, true},
+                                           {"yarare.bin", datagen::yarare_image(datagen::sample_yarare()), true}})
+                     .bytes;
+         },
+         "the common motion table a packed member of 160 MiB"},
+        {"kovra_data/rom/mot_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::mot_db_with_shared_motion_ids(b, 160, 65536); },
+         "160 more file entries sharing one table of 65,536 motion ids"},
+        {"kovra_data/rom/bone_data.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::bone_data_object_bone_names(b), 1u << 21, 1); },
+         "a skeleton of 2,097,152 object-bone names all one text"},
+        {"kovra_data/rom/STGBAN_COLI.000.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) {
+             datagen::FieldColiFileIn file;
+             file.polygons.assign(500000, datagen::field_floor(0, 0x4000, 0.0f, 0.0f, 10.0f, 0.0f));
+             b = datagen::field_coli_image(file);
+         },
+         "500,000 polygons"},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("Memory", rows, jobs);
 }
 
 // A sprite set archive written again with the first 16 bytes of its first member inverted (the

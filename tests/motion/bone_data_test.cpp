@@ -2,8 +2,13 @@
 // indexes out of range, and a second load after a release.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "arcade/src/motion/bone_data.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/heap_room.h"
+#include "tools/datagen/shared_names.h"
 #include "tools/datagen/skeleton_writers.h"
 
 namespace {
@@ -94,6 +99,27 @@ TEST_F(BoneDataTest, LoadAfterReleaseRebuildsTheIndexes)
     EXPECT_EQ(get_block_name_index()->size(), 4u);
     EXPECT_EQ(get_node_name_index()->size(), 4u);
     EXPECT_EQ(find_block_index(2, "kl_kosi"), 1);
+}
+
+// One skeleton of 65,536 object-bone names, all one text: the check's lists grow with the names,
+// and a file whose check the module heap cannot hold is refused with the bytes needed, as a
+// damaged one is, left as it was; with room it loads.
+TEST(BoneDataHeap, AFileWhoseCheckTheHeapCannotHoldIsRefused)
+{
+    const datagen::Bytes sample = datagen::sample_bone_data();
+    const datagen::Bytes file =
+        datagen::with_shared_names(sample, datagen::bone_data_object_bone_names(sample), 65536, 1);
+    std::vector<uint32_t> words((file.size() + 3) / 4);
+    std::memcpy(words.data(), file.data(), file.size());
+    const std::vector<uint32_t> before = words;
+    MotionRoot::output();
+    {
+        test_support::HeapRoom room(256u << 10);
+        EXPECT_FALSE(relocate_bone_data(words.data(), file.size()));
+    }
+    EXPECT_EQ(words, before);
+    EXPECT_EQ(MotionRoot::output().rfind("rom/bone_data.bin: broken data, too large for the module heap: ", 0), 0u);
+    EXPECT_TRUE(relocate_bone_data(words.data(), file.size()));
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "arcade/src/motion/mot_db.h"
+#include "port/platform_system.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/heap_room.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/shared_names.h"
@@ -185,6 +187,33 @@ TEST_F(MotDbTest, BoneNamesSharingTheirBytesLoadAtOnce)
             EXPECT_EQ(std::strlen(rel_target<char>(bones[own + i])), kLength - (suffixes ? i : 0)) << i;
         root_.stop();
     }
+}
+
+// Entries that share one table of motion ids cost the indexes the table once each: a database
+// whose indexes the module heap cannot hold is refused before they are made, the fatal data
+// error naming it; with room it loads, every entry a file.
+TEST_F(MotDbTest, IndexesTheHeapCannotHoldRefuseTheDatabase)
+{
+    root_.put("rom/mot_db.bin", datagen::mot_db_with_shared_motion_ids(datagen::sample_mot_db(), 8, 4096));
+    start();
+    const uint32_t files = get_mot_file_count();
+    EXPECT_GE(get_mot_id_map()->size(), 8u * 4096);
+    // One of the entries that share the table, at the table's last position.
+    EXPECT_GE(find_mot_location(0x7E000FFF) >> 16, files - 8);
+    EXPECT_EQ(find_mot_location(0x7E000FFF) & 0xFFFF, 0xFFFu);
+    MotionRoot::output();
+    {
+        test_support::HeapRoom room(256u << 10);
+        load_mot_db_now();
+    }
+    EXPECT_EQ(std::string(platform_data_error_reason()).rfind("refused: too large for the module heap: ", 0), 0u);
+    EXPECT_EQ(BootModule::take_data_error(), "rom/mot_db.bin");
+    EXPECT_EQ(get_mot_file_count(), 0u);
+    EXPECT_TRUE(get_mot_id_map()->empty());
+    EXPECT_EQ(get_mot_name(0x10), nullptr);
+    load_mot_db_now();
+    EXPECT_EQ(get_mot_file_count(), files);
+    EXPECT_EQ(BootModule::take_data_error(), "");
 }
 
 TEST_F(MotDbTest, MissingDatabaseStaysEmpty)

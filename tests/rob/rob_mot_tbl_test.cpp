@@ -12,6 +12,8 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/rob/rob_yarare.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_suite.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/rob_writers.h"
 
@@ -200,6 +202,52 @@ TEST(RobMotTbl, CorruptMembersAreRefusedUntouched)
         EXPECT_FALSE(relocate_yarare(m.data(), m.size, &counts)) << d.name;
         EXPECT_EQ(m.words, before) << d.name;
         EXPECT_EQ(counts, std::vector<uint32_t>{99}) << d.name;
+    }
+}
+
+// What the module heap can give bounds the tables: a member that inflates past it is not copied,
+// and a walk whose lists (here one node for each character's own stance list) the heap cannot
+// hold is refused; each names the member with the bytes needed, and the same file loads when
+// the heap has room.
+// The archive's index is kept in the module heap.
+using RobMotTblHeap = ModuleHeapSuite;
+
+TEST_F(RobMotTblHeap, TablesTheHeapCannotHoldAreRefusedNamed)
+{
+    const Bytes yarare = datagen::yarare_image(datagen::sample_yarare());
+    Bytes large = datagen::cmn_mottbl_image(two_charas());
+    large.resize(2u << 20);
+    constexpr uint32_t kCharas = 20000;
+    Bytes own_lists(12 + 8 * kCharas, 0);
+    set32(own_lists, 0, kCharas);
+    set32(own_lists, 4, 1);
+    set32(own_lists, 8, 12);
+    for (uint32_t c = 0; c < kCharas; ++c) set32(own_lists, 12 + 8 * c, int32_t(16 + 8 * c));
+    const struct {
+        const char* name;
+        Bytes cmn;
+        uint64_t room;
+        const char* line;
+    } cases[] = {
+        {"a member of 2 MiB", large, 1u << 20,
+         "rom/rob/rob_mot_tbl.bin:rob_cmn_mottbl.bin: broken data, too large for the module heap: 2097152 bytes needed\n"},
+        {"20,000 stance lists of their own", own_lists, 900u << 10,
+         "rom/rob/rob_mot_tbl.bin:rob_cmn_mottbl.bin: broken data, too large for the module heap: 1048576 bytes needed\n"},
+    };
+    for (const auto& c : cases) {
+        const Bytes image = test_support::farc_image({{"rob_cmn_mottbl.bin", c.cmn, true}, {"yarare.bin", yarare, true}}).bytes;
+        RobMotTables tables;
+        MotionRoot::output();
+        {
+            test_support::HeapRoom room(c.room);
+            rob_mot_tbl_read(image.data(), image.size(), &tables);
+        }
+        EXPECT_EQ(tables.cmn, nullptr) << c.name;
+        EXPECT_EQ(tables.yarare, nullptr) << c.name;
+        EXPECT_EQ(MotionRoot::output(), c.line) << c.name;
+        rob_mot_tbl_read(image.data(), image.size(), &tables);
+        EXPECT_NE(tables.cmn, nullptr) << c.name;
+        EXPECT_NE(tables.yarare, nullptr) << c.name;
     }
 }
 

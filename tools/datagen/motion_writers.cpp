@@ -126,6 +126,33 @@ Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::s
     return w.bytes;
 }
 
+Bytes mot_db_with_shared_motion_ids(const Bytes& db, uint32_t entries, uint32_t motions)
+{
+    ByteWriter w;
+    w.bytes = db;
+    w.align(4);
+    const size_t ids = w.size();
+    for (uint32_t i = 0; i < motions; ++i) w.u32(0x7E000000u + i);
+    const auto word = [&db](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, db.data() + at, 4);
+        return v;
+    };
+    const size_t list = word(4);
+    size_t old_entries = 0;
+    while (word(list + 16 * old_entries) != 0) ++old_entries;
+    const size_t moved = w.raw(Bytes(db.begin() + std::ptrdiff_t(list), db.begin() + std::ptrdiff_t(list + 16 * old_entries)));
+    for (uint32_t e = 0; e < entries; ++e) {
+        w.u32(word(list));  // the first file's name
+        w.s32(0);
+        w.u32(motions);
+        w.s32(int32_t(ids));
+    }
+    w.zeros(16);  // the end of the list
+    w.set_s32(4, int32_t(moved));
+    return w.bytes;
+}
+
 // ---- key data ----
 
 Bytes key_data_image(uint16_t frame_count, const std::vector<FcurveChannelIn>& channels, bool byte_frames,

@@ -46,6 +46,10 @@ struct MotDbFile {
 };
 
 Bytes mot_db_image(const std::vector<MotDbFile>& files, const std::vector<std::string>& bone_names);
+// The database with its file list moved after it and lengthened by `entries` more entries that
+// all share one table of `motions` motion ids (0x7E000000 on) and name no motions; they are
+// named as the first file and lie past the file id table (no id requests them).
+Bytes mot_db_with_shared_motion_ids(const Bytes& db, uint32_t entries, uint32_t motions);
 
 // ---- key data of one motion ----
 

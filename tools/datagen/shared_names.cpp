@@ -18,6 +18,12 @@ void put32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4);
 
 }  // namespace
 
+NameTable bone_data_object_bone_names(const Bytes& bone_data)
+{
+    const size_t skeleton = get32(bone_data, get32(bone_data, 8));
+    return NameTable{skeleton + 16, skeleton + 20, 4, 0};
+}
+
 Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length, bool suffixes)
 {
     Bytes b = db;

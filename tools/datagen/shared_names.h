@@ -24,6 +24,10 @@ inline constexpr NameTable kMotDbBoneNames{20, 16, 4, 0};  // mot_db.bin: the bo
 inline constexpr NameTable kSprDbSpriteNames{8, 12, 12, 4};  // spr_db.bin: the sprites
 inline constexpr NameTable kAetDbSceneNames{8, 12, 12, 4};   // aet_db.bin: the scenes
 
+// bone_data.bin: the object-bone names of its first skeleton (the count and the offset in that
+// skeleton's record).
+NameTable bone_data_object_bone_names(const Bytes& bone_data);
+
 // The image with the table moved after it, its entries copied, and `shared` more entries (ids
 // 0x7F000000 on, other fields 0) that all name one name of `length` bytes, or with `suffixes`
 // its tails, entry i naming it from its byte i % length. The old names stay where they were.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "arcade/src/cloth/cloth_systems.h"
@@ -16,6 +17,7 @@
 #include "fw/prj/prj_round.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -460,8 +462,9 @@ void field_coli_request_load(const char* path)
 void field_coli_build(void* data, uint64_t size, const char* name)
 {
     if (!g_field) return;
-    g_field->polygons.clear();
-    g_field->edges.clear();
+    // The last field's tables go with their memory: the new ones are sized by the new file.
+    std::vector<prj::FieldCollision>().swap(g_field->polygons);
+    std::vector<EdgeLanes>().swap(g_field->edges);
     g_field->count = 0;
     g_field->has_layout = g_field->has_breakable = false;
     new_epoch(*g_field);
@@ -485,6 +488,12 @@ void field_coli_build(void* data, uint64_t size, const char* name)
         return;
     }
 
+    // Each 92-byte record becomes a polygon and its edge lanes, near three times its bytes.
+    const uint64_t needed = uint64_t(count) * (sizeof(prj::FieldCollision) + sizeof(EdgeLanes));
+    if (!module_heap_can_give(needed)) {
+        file_fatal_data_error(asked, ("refused: " + too_large_for_module_heap(needed)).c_str());
+        return;
+    }
     for (int32_t i = 0; i < kFieldWallCount; ++i) reset_wall(g_field->walls[i], i);
     g_field->polygons.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {

@@ -4,13 +4,32 @@
 #include <algorithm>
 
 #include "fw/prj/prj_assert.h"
+#include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 namespace {
 // A walk that reaches far more offset fields than the file can hold distinct ones goes round
 // the same tables again and again: it is refused before it takes the machine's time.
 uint64_t field_limit(uint64_t size) { return size / 2 + 64; }
+// The room a list or map of the walk takes first, in elements or nodes.
+constexpr uint64_t kFirstRoom = 64;
+// A node of a map of two 64-bit words, with the heap's block header.
+constexpr uint64_t kMapNodeBytes = 64;
 }  // namespace
+
+std::string too_large_for_module_heap(uint64_t bytes)
+{
+    return "too large for the module heap: " + std::to_string(bytes) + " bytes needed";
+}
+
+bool MapRoom::before_insert(DataReloc& r, uint64_t nodes, uint64_t at)
+{
+    if (nodes < checked_) return true;
+    const uint64_t more = std::max(nodes, kFirstRoom);
+    if (!r.heap_gives(more * kMapNodeBytes, at)) return false;
+    checked_ = nodes + more;
+    return true;
+}
 
 DataReloc::DataReloc(void* data, uint64_t size) : data_(static_cast<uint8_t*>(data)), size_(data ? size : 0)
 {
@@ -27,6 +46,24 @@ bool DataReloc::fail(const char* what, uint64_t at)
     return false;
 }
 
+bool DataReloc::heap_gives(uint64_t bytes, uint64_t at)
+{
+    if (failed()) return false;
+    if (module_heap_can_give(bytes)) return true;
+    needed_ = bytes;
+    return fail("too large for the module heap", at);  // report() prints the bytes needed
+}
+
+template <class T>
+bool DataReloc::room_for_one(std::vector<T>& list, uint64_t at)
+{
+    if (list.size() < list.capacity()) return true;
+    const uint64_t grown = std::max(kFirstRoom, uint64_t(list.capacity()) * 2);
+    if (!heap_gives(grown * sizeof(T), at)) return false;
+    list.reserve(size_t(grown));
+    return true;
+}
+
 bool DataReloc::holds(int64_t offset, uint64_t bytes, uint32_t align, const char* what)
 {
     if (failed()) return false;
@@ -41,6 +78,7 @@ bool DataReloc::holds_text(int64_t offset, const char* what)
     const int64_t end = text_end(uint64_t(offset));
     if (end < 0) return fail(what, uint64_t(offset));
     if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
+    if (!room_for_one(kept_, uint64_t(offset))) return false;
     kept_.push_back(Kept{uint64_t(offset), uint64_t(end) + 1 - uint64_t(offset), 0});
     return true;
 }
@@ -56,7 +94,8 @@ int64_t DataReloc::text_end(uint64_t offset)
     const void* zero = std::memchr(data_ + offset, 0, limit - offset);
     if (zero) {
         const uint64_t end = uint64_t(static_cast<const uint8_t*>(zero) - data_);
-        text_ends_.emplace(end, offset);
+        // Without room for the end the walk is refused; the end found is still the answer.
+        if (text_ends_room_.before_insert(*this, text_ends_.size(), offset)) text_ends_.emplace(end, offset);
         return int64_t(end);
     }
     if (known == text_ends_.end()) return -1;
@@ -68,17 +107,23 @@ bool DataReloc::keep(int64_t offset, uint64_t bytes, uint32_t align, const char*
 {
     if (!holds(offset, bytes, align, what)) return false;
     if (kept_.size() >= field_limit(size_)) return fail("data reached too often", uint64_t(offset));
-    if (bytes > 0) kept_.push_back(Kept{uint64_t(offset), bytes, owner});
+    if (bytes == 0) return true;
+    if (!room_for_one(kept_, uint64_t(offset))) return false;
+    kept_.push_back(Kept{uint64_t(offset), bytes, owner});
     return true;
 }
 
 void DataReloc::note_write(uint64_t at, int32_t value, uint64_t owner)
 {
-    if (holds(int64_t(at), 4, 1, "write")) writes_.push_back(Write{at, value, owner});
+    if (holds(int64_t(at), 4, 1, "write") && room_for_one(writes_, at)) writes_.push_back(Write{at, value, owner});
 }
 
 void DataReloc::report(const char* name) const
 {
+    if (needed_ != 0) {
+        prj::print("%s: broken data, %s\n", name, too_large_for_module_heap(needed_).c_str());
+        return;
+    }
     // An offset that points before the data is negative: printed with its sign, not as a
     // 64-bit two's complement.
     const auto at = static_cast<int64_t>(error_at_);
@@ -117,6 +162,7 @@ int64_t DataReloc::note(uint64_t field, uint64_t base, uint64_t bytes, uint32_t 
         fail("offsets reached too often", field);
         return kBad;
     }
+    if (!room_for_one(fields_, field)) return kBad;
     fields_.push_back(Field{field, base});
     return target;
 }

@@ -9,11 +9,16 @@
 // changes a byte that a reader reads as anything else: a converted field may not overlap kept
 // data (counts, types, texts, an offset field of 0), nor a noted write the data another owner
 // keeps.
+//
+// The walk's own lists grow with the file (a field, a kept span, a text end for each reached):
+// before each growth it asks the module heap whether it can give the larger block, and a file
+// whose walk it cannot hold is refused as too large for the module heap, as a damaged one is.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -45,6 +50,24 @@ static_assert(alignof(Unaligned<int32_t>) == 1 && sizeof(Unaligned<int32_t>) == 
 static_assert(std::is_trivially_copyable_v<Unaligned<int32_t>>);
 
 // The target of a relocated offset field, or null for 0.
+class DataReloc;
+
+// Why a file whose in-memory form the module heap cannot hold is refused, the readers' lines
+// in one wording: "too large for the module heap: N bytes needed".
+std::string too_large_for_module_heap(uint64_t bytes);
+
+// The nodes of a map that a walk fills: each time their count doubles, the walk asks the module
+// heap whether it can give as many nodes again (and is refused when it cannot), so that a map
+// never asks for a node the heap has not been seen to hold.
+class MapRoom {
+public:
+    // Before a map of `nodes` nodes takes one more; false when the walk is refused.
+    bool before_insert(DataReloc& r, uint64_t nodes, uint64_t at);
+
+private:
+    uint64_t checked_ = 0;
+};
+
 template <class T>
 const T* rel_target(const int32_t& field)
 {
@@ -73,7 +96,12 @@ public:
     void allow_unaligned_fields() { field_align_ = 1; }
     // Refuses the file for a reason of the reader's own; returns false.
     bool refuse(const char* what, uint64_t at) { return fail(what, at); }
-    // Prints why the file named `name` was refused.
+    // Whether the module heap can give `bytes` now (a block the walk or its reader is about to
+    // ask for); when it cannot, the file is refused as too large for the module heap, with the
+    // bytes needed.
+    bool heap_gives(uint64_t bytes, uint64_t at);
+    // Prints why the file named `name` was refused: "<name>: broken data, <why> (offset ...)",
+    // or "<name>: broken data, too large for the module heap: N bytes needed".
     void report(const char* name) const;
 
     // True when `bytes` bytes at `offset` lie inside the data and `offset` is a multiple of
@@ -130,6 +158,9 @@ private:
         return value;
     }
     bool fail(const char* what, uint64_t at);
+    // Room for one more element, the larger block asked of the heap first.
+    template <class T>
+    bool room_for_one(std::vector<T>& list, uint64_t at);
 
     struct Field {
         uint64_t field;
@@ -153,7 +184,9 @@ private:
     // The ends of the texts found so far, each with the lowest start known to reach it: the
     // bytes from that start to the end hold no zero but the end.
     std::map<uint64_t, uint64_t> text_ends_;
+    MapRoom text_ends_room_;
     const char* error_ = nullptr;
+    uint64_t needed_ = 0;  // the bytes the module heap could not give, once it could not
     uint64_t error_at_ = 0;
     uint32_t field_align_ = 4;
 };

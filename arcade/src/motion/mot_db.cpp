@@ -11,6 +11,7 @@
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/sorted_name_index.h"
 #include "fw/prj/prj_assert.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "port/static_objects.h"
 #include "sl/qel_sl_relative_ptr.h"
@@ -130,10 +131,45 @@ bool walk_database(DataReloc& r)
     return !r.failed();
 }
 
-void index_database()
+// What the indexes of the relocated database hold: a motion-file record for each file entry, an
+// id pair each way and a name pair for each motion, and a pair for each motion file id. Entries
+// that share one table count it once each.
+struct IndexCounts {
+    uint64_t files = 0;
+    uint64_t ids = 0;
+    uint64_t names = 0;
+    uint64_t file_ids = 0;
+
+    // The bytes they take (each motion-file record a block of its own, with the heap's block
+    // header): 120 entries naming one table of 65,536 ids take 120 MiB.
+    uint64_t bytes() const
+    {
+        return files * (sizeof(MotDataFile) + 16 + sizeof(std::unique_ptr<MotDataFile>)) +
+               ids * 2 * sizeof(MotIdPair) + names * sizeof(SortedNamePair) + file_ids * sizeof(MotIdPair);
+    }
+};
+
+IndexCounts index_counts()
+{
+    const MotDb& db = *g_db;
+    IndexCounts n;
+    for (const MotDbFileEntry* entry = db.file_list; entry && entry->name != 0; ++entry, ++n.files) {
+        if (entry->motion_ids != 0) n.ids += entry->count;
+        if (entry->motion_names != 0) n.names += entry->count;
+    }
+    n.file_ids = db.header->file_ids != 0 ? db.header->file_id_count : 0;
+    return n;
+}
+
+void index_database(const IndexCounts& counts)
 {
     MotDb& db = *g_db;
-    if (db.files.capacity() < 32) db.files.reserve(32);
+    // Each index is given its room at once: it grows no further while it is filled.
+    db.files.reserve(size_t(std::max<uint64_t>(counts.files, 32)));
+    db.ids.reserve(size_t(counts.ids));
+    db.locations.reserve(size_t(counts.ids));
+    db.names.reserve(size_t(counts.names));
+    db.file_ids.reserve(size_t(counts.file_ids));
     for (const MotDbFileEntry* entry = db.file_list; entry && entry->name != 0; ++entry)
         db.files.push_back(std::make_unique<MotDataFile>(entry));
     db.file_count = uint32_t(db.files.size());
@@ -249,7 +285,16 @@ void load_mot_db_now()
     g_db->header = static_cast<const MotDbHeader*>(data);
     ++g_generation;
     g_db->file_list = rel_target<MotDbFileEntry>(g_db->header->file_list);
-    index_database();
+    const IndexCounts counts = index_counts();
+    if (!module_heap_can_give(counts.bytes())) {
+        // The indexes are the database as the fighters use it: without them it is refused.
+        g_db->header = nullptr;
+        g_db->file_list = nullptr;
+        request.close(true);
+        file_fatal_data_error(g_db->path, ("refused: " + too_large_for_module_heap(counts.bytes())).c_str());
+        return;
+    }
+    index_database(counts);
 }
 
 bool relocate_mot_db(void* data, uint64_t size)

@@ -11,6 +11,7 @@
 #include "fw/prj/prj_round.h"
 #include "port/farc.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 #include "port/static_objects.h"
 
 namespace {
@@ -52,7 +53,10 @@ bool copy_member(const FarcList& list, const char* name, const char* named, std:
     if (uint64_t(entry->offset) + entry->size > list.image_size) return refuse("member outside the archive");
     if (entry->original_size != 0 && entry->original_size > uint64_t(entry->size) * kDeflateMaxRatio + 64)
         return refuse("member sizes do not fit together");
-    out->assign((bytes + 3) / 4, 0);
+    // A member inside that bound can still be far larger than the module heap holds.
+    const uint64_t words = (bytes + 3) / 4;
+    if (!module_heap_can_give(4 * words)) return refuse(too_large_for_module_heap(4 * words).c_str());
+    out->assign(size_t(words), 0);
     if (!list.read_entry(out->data(), bytes, index)) {
         out->clear();
         return refuse("member cannot be read");
@@ -71,8 +75,12 @@ void on_loaded(void*, void* data)
 }
 
 // A stance list walked for one character; characters that share it walk only the stances
-// that no earlier character reached.
-using WalkedLists = std::map<int64_t, uint32_t>;
+// that no earlier character reached. A list is a node of its own: the room for the nodes is
+// asked of the heap as they grow.
+struct WalkedLists {
+    std::map<int64_t, uint32_t> done;
+    MapRoom room;
+};
 
 void walk_chara(DataReloc& r, uint64_t at, uint32_t kinds, WalkedLists& walked)
 {
@@ -84,7 +92,8 @@ void walk_chara(DataReloc& r, uint64_t at, uint32_t kinds, WalkedLists& walked)
         if (list == DataReloc::kNone && count != 0) r.refuse("stance count without a list", at);
         return;
     }
-    uint32_t& done = walked[list];
+    if (!walked.room.before_insert(r, walked.done.size(), at)) return;
+    uint32_t& done = walked.done[list];
     for (uint32_t s = done; s < count && !r.failed(); ++s) {
         const int64_t row = r.note(uint64_t(list) + 4 * uint64_t(s), 0, 4 * uint64_t(kinds), 4, "row");
         if (row >= 0) r.keep(row, 4 * uint64_t(kinds), 4, "row");
@@ -141,7 +150,9 @@ bool relocate_yarare(void* data, uint64_t size, std::vector<uint32_t>* pair_coun
     }
     const int64_t variant_table = r.note(12, 0, 4 * uint64_t(variants), 4, "variant table");
     if (variant_table == DataReloc::kNone && variants != 0) r.refuse("variant count without a table", 12);
+    // One pair count for each variant (the table lies in the member).
     std::vector<uint32_t> counts;
+    if (variant_table >= 0 && r.heap_gives(4 * uint64_t(variants), 12)) counts.reserve(variants);
     for (uint32_t v = 0; variant_table >= 0 && v < variants && !r.failed(); ++v) {
         const int64_t list = r.note(uint64_t(variant_table) + 4 * v, 0, sizeof(YararePair), 4, "variant list");
         if (list < 0) {
