@@ -167,10 +167,24 @@ void bone_names(benchmark::State& state, Shape shape, size_t bytes)
     }
 }
 
+// The yardstick: one search for the zero over the same bytes, as a reader makes at the least.
+void zero_search(benchmark::State& state, size_t bytes)
+{
+    const NameSet n = name_set(Shape::OneLongName, bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(n.text.data(), 0, n.text.size()));
+}
+
+std::string yardstick_name(size_t mib) { return "names_zero_search_" + std::to_string(mib); }
+
 }  // namespace
 
 void register_name_index_benchmarks()
 {
+    for (const size_t mib : kSizesMiB)
+        benchmark::RegisterBenchmark(yardstick_name(mib).c_str(), [=](benchmark::State& st) { zero_search(st, mib << 20); })
+            ->Iterations(1)
+            ->Repetitions(kNameRepetitions)
+            ->Unit(benchmark::kMillisecond);
     for (const ReaderInfo& r : kReaders) {
         for (const ShapeInfo& s : kShapes) {
             for (const size_t mib : kSizesMiB) {
@@ -194,6 +208,16 @@ void print_name_index_figures(const std::function<const std::vector<double>*(con
 {
     std::printf("Names that share their bytes (best of %d, processor time; growth: 16 MiB over 1 MiB, 16 is linear)\n",
                 kNameRepetitions);
+    const auto print = [](const std::string& label, const double (&best)[std::size(kSizesMiB)]) {
+        std::printf("%-64s %9.3f %9.3f %9.3f ms  growth %5.1f\n", label.c_str(), best[0] * 1e3, best[1] * 1e3, best[2] * 1e3,
+                    best[0] > 0 ? best[2] / best[0] : 0.0);
+    };
+    double yardstick[std::size(kSizesMiB)] = {};
+    for (size_t i = 0; i < std::size(kSizesMiB); ++i) {
+        const std::vector<double>* t = times(yardstick_name(kSizesMiB[i]));
+        yardstick[i] = t && !t->empty() ? *std::min_element(t->begin(), t->end()) : 0;
+    }
+    print("  one search for the zero over the bytes (yardstick)", yardstick);
     for (const ReaderInfo& r : kReaders) {
         for (const ShapeInfo& s : kShapes) {
             double best[std::size(kSizesMiB)] = {};
@@ -211,8 +235,7 @@ void print_name_index_figures(const std::function<const std::vector<double>*(con
                 std::printf("%-64s not run or FAILED\n", label.c_str());
                 continue;
             }
-            std::printf("%-64s %9.3f %9.3f %9.3f ms  growth %5.1f\n", label.c_str(), best[0] * 1e3, best[1] * 1e3,
-                        best[2] * 1e3, best[0] > 0 ? best[2] / best[0] : 0.0);
+            print(label, best);
         }
     }
 }
