@@ -18,10 +18,11 @@
 class NameRanks {
 public:
     // Ranks the texts at names[0..count) (null allowed). False when the module heap cannot
-    // give what ranking needs: nothing is asked for then, needed() tells how much, and every
-    // rank is 0.
+    // give what ranking needs: nothing is asked for then, needed() tells how much, and no text
+    // is ranked.
     bool rank(const char* const* names, size_t count);
-    // The rank of a text given to rank(), by its pointer; null ranks after every text.
+    // The rank of a text given to rank(), by its pointer; null (and a pointer not given) ranks
+    // after every text.
     uint32_t of(const char* name) const;
     uint64_t needed() const { return needed_; }
     void clear();
@@ -48,9 +49,9 @@ public:
     void reserve(size_t count) { pairs_.reserve(count); }
     void add(const char* name, uint32_t value) { pairs_.push_back(SortedNamePair{name, value}); }
     // Sorts by name, byte-wise as unsigned characters; among equal names the order is not
-    // defined. The names are ranked first (by ranks, when they were ranked with the other
-    // names of their file); false when ranking cannot be given its memory (the pairs stay
-    // as added, and ranks.needed() or the index's own needed() says how much).
+    // defined (it is the one a sort comparing the names gives). The names are ranked first, or
+    // given ranks of all the names of their file; false when the heap cannot give the ranking
+    // or the sort its memory: the pairs stay as added and needed() says how much.
     bool sort();
     bool sort(const NameRanks& ranks);
     uint64_t needed() const { return needed_; }
