@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ void register_picture_benchmarks();
 // cannot be made.
 bool host_sdk_ready();
 void register_skeleton_benchmarks();
+// The name indexes on names that share their bytes, and their figures from each benchmark's
+// processor times (null for one that did not run or failed).
+void register_name_index_benchmarks();
+void print_name_index_figures(const std::function<const std::vector<double>*(const std::string& name)>& times);
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).
 void end_startup_benchmarks();

@@ -328,6 +328,11 @@ int print_figures(const Collector& c, const FarcReadFigure& farc, const std::str
                     farc.farc_wall.size(), verdict(met));
     }
 
+    print_name_index_figures([&c](const std::string& name) -> const std::vector<double>* {
+        const auto it = c.samples.find(name);
+        return it == c.samples.end() || !it->second.error.empty() ? nullptr : &it->second.cpu;
+    });
+
     if (f.failures || f.missed)
         std::printf("kovra-bench: %d figure(s) failed, %d goal(s) missed\n", f.failures, f.missed);
     return f.failures;
@@ -357,6 +362,7 @@ int main(int argc, char** argv)
     bench::register_startup_benchmarks();
     bench::register_skeleton_benchmarks();
     bench::register_picture_benchmarks();
+    bench::register_name_index_benchmarks();
     std::fprintf(stderr, "kovra-bench: preparing the payload\n");
     bench::payload();
 

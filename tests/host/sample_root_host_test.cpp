@@ -2933,6 +2933,30 @@ TEST(DamagedRootMemory, EachBinaryTableTooLargeForTheHeapEndsAsTheListSays)
     run_damage_rows("Memory", rows, jobs);
 }
 
+// The object-set database's names and sets at the sizes its reader's memory and time grow with:
+// object names that share their bytes (many naming one long name, or its tails) load at once and
+// the run goes on; names whose ranking, or sets whose records, the module heap cannot hold are
+// the fatal data error naming the database.
+TEST(DamagedRootObjectDatabaseSizes, EachShapeEndsAsTheListSays)
+{
+    const std::string db = "kovra_data/rom/objset/obj_db.bin";
+    const std::vector<HarmRow> rows = {
+        {db, Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1u << 16, 1u << 20); },
+         "64K more object names naming one name of 1 MiB"},
+        {db, Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1u << 16, 1u << 20, true); },
+         "64K more object names at the tails of one name of 1 MiB"},
+        {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1u << 16, 16u << 20, true); },
+         "64K more object names at the tails of one name of 16 MiB"},
+        {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::objset_db_of_one_text(500000); }, "500,000 sets naming one text"},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("ObjectDatabaseSizes", rows, jobs);
+}
+
 // A sprite set archive written again with the first 16 bytes of its first member inverted (the
 // set's header: its sizes and counts), the archive itself valid.
 void invert_first_member_head(datagen::Bytes& b)

@@ -8,6 +8,7 @@
 
 #include "tests/objset/objset_fixture.h"
 #include "tools/datagen/farc_writer.h"
+#include "tools/datagen/shared_names.h"
 
 namespace {
 
@@ -209,6 +210,36 @@ TEST_P(ObjsetCorruptDatabase, StaysUnloaded)
 
 INSTANTIATE_TEST_SUITE_P(Databases, ObjsetCorruptDatabase, ::testing::ValuesIn(kDbDamages),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Object names that share their bytes, three entries at each tail of one long name: each name
+// finds the first of its entries as the database lists them, the others theirs.
+TEST_F(ObjsetCorruptLoad, ObjectNamesAtTheTailsOfOneNameFindTheirFirstEntry)
+{
+    root_.put("obj_db.bin", datagen::with_shared_names(datagen::objset_db_image({{"LOOSE", 1, "o.bin", "t.bin", ""}},
+                                                                                {{1u << 16, "OBJ"}, {7, "NNN"}}),
+                                                       datagen::kObjDbObjectNames, 3000, 1000, true));
+    ASSERT_TRUE(root_.BootModule::start() == 0);
+    EXPECT_EQ(objset_get_object_id_by_name("OBJ"), 1 << 16);
+    EXPECT_EQ(objset_get_object_id_by_name("NNN"), 7);
+    for (uint32_t tail : {0u, 1u, 500u, 999u})
+        EXPECT_EQ(objset_get_object_id_by_name(std::string(1000 - tail, 'N').c_str()), int32_t(0x7F000000u + tail)) << tail;
+    EXPECT_EQ(objset_get_object_id_by_name(std::string(1001, 'N').c_str()), -1);
+    EXPECT_EQ(objset_get_object_id_by_name(""), -1);
+    EXPECT_STREQ(objset_get_object_name(int32_t(0x7F000000u + 2999)), std::string(1, 'N').c_str());
+}
+
+// Half a million sets all naming one text ask for more records than the module heap holds: the
+// database is refused before any record is made (its fatal data error is the damaged-root
+// test's; this root, without the shader archive, has had its own already).
+TEST_F(ObjsetCorruptLoad, MoreSetsThanTheHeapCanHoldAreRefused)
+{
+    root_.put("obj_db.bin", datagen::objset_db_of_one_text(500000));
+    ASSERT_TRUE(root_.BootModule::start() == 0);
+    objset_table_build();
+    EXPECT_EQ(objset_db_get_count(), 0u);
+    EXPECT_EQ(find_objset_info(0), nullptr);
+    EXPECT_EQ(request_objset(1, 0), 1);
+}
 
 // Texture sets that do not fit their object file: the set still gets ready. A whole set that
 // does not fit leaves every texture without a GL name; a streamed set creates its textures one

@@ -47,4 +47,21 @@ Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared
     return b;
 }
 
+Bytes objset_db_of_one_text(uint32_t sets)
+{
+    constexpr size_t kHeader = 20, kEntry = 36;
+    const size_t text = kHeader + size_t(sets) * kEntry;
+    Bytes b(text, 0);
+    put32(b, 0, sets);
+    put32(b, 4, sets ? sets - 1 : 0);
+    put32(b, 8, uint32_t(kHeader));
+    for (uint32_t i = 0; i < sets; ++i) {
+        const size_t entry = kHeader + size_t(i) * kEntry;
+        put32(b, entry + 4, i);
+        for (size_t field : {0, 8, 12}) put32(b, entry + field, uint32_t(text));
+    }
+    for (char c : {'S', 'E', 'T', '\0'}) b.push_back(uint8_t(c));
+    return b;
+}
+
 }  // namespace datagen

@@ -23,6 +23,7 @@ inline constexpr NameTable kTexDbNames{0, 4, 8, 4};       // tex_db.bin: the ent
 inline constexpr NameTable kMotDbBoneNames{20, 16, 4, 0};  // mot_db.bin: the bone names
 inline constexpr NameTable kSprDbSpriteNames{8, 12, 12, 4};  // spr_db.bin: the sprites
 inline constexpr NameTable kAetDbSceneNames{8, 12, 12, 4};   // aet_db.bin: the scenes
+inline constexpr NameTable kObjDbObjectNames{12, 16, 8, 4};  // obj_db.bin: the object names
 
 // bone_data.bin: the object-bone names of its first skeleton (the count and the offset in that
 // skeleton's record).
@@ -33,5 +34,9 @@ NameTable bone_data_object_bone_names(const Bytes& bone_data);
 // its tails, entry i naming it from its byte i % length. The old names stay where they were.
 Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length,
                         bool suffixes = false);
+
+// An object-set database of `sets` sets (ids 0 on) whose names and file names are all one
+// text, "SET", and no object names.
+Bytes objset_db_of_one_text(uint32_t sets);
 
 }  // namespace datagen

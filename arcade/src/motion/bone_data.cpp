@@ -80,19 +80,20 @@ const char* get_skeleton_name(int32_t index)
 
 namespace {
 
-// The sorted names of every skeleton, collected by `collect`(skeleton, pairs).
+// The sorted names of every skeleton, collected by `collect`(skeleton, pairs), in the order of
+// the ranks of the file's names; false when the heap cannot hold the sort.
 template <class Collect>
-void build_index(SkeletonNameIndex& index, Collect collect)
+bool build_index(SkeletonNameIndex& index, const NameRanks& ranks, Collect collect)
 {
     index.clear();
     const BoneDataHeader* header = loaded_header();
     for (int32_t i = 0; i < header->skeleton_count; ++i) {
         SortedNameIndex pairs;
         collect(*get_skeleton(i), pairs);
-        pairs.sort();
+        if (!pairs.sort(ranks)) return false;
         index.add(get_skeleton_name(i), std::move(pairs));
     }
-    index.sort();
+    return index.sort(ranks);
 }
 
 void add_table(const Unaligned<int32_t>& table, int32_t count, SortedNameIndex& pairs)
@@ -103,19 +104,66 @@ void add_table(const Unaligned<int32_t>& table, int32_t count, SortedNameIndex& 
     }
 }
 
-void build_indexes()
+// Calls `each`(name) for every name of the file the indexes hold.
+template <class Each>
+void each_name(Each each)
 {
-    build_index(g_indexes->object_bones, [](const BoneDataSkeleton& s, SortedNameIndex& pairs) {
-        add_table(s.object_bone_names, s.object_bone_count, pairs);
-    });
-    build_index(g_indexes->blocks, [](const BoneDataSkeleton& s, SortedNameIndex& pairs) {
-        uint32_t n = 0;
-        for (const BoneDataBlock* b = rel_target<BoneDataBlock>(s.blocks); b->type != kBoneBlockEnd; ++b, ++n) {
-            if (b->name != 0) pairs.add(rel_target<char>(b->name), n);
-        }
-    });
-    build_index(g_indexes->nodes,
-                [](const BoneDataSkeleton& s, SortedNameIndex& pairs) { add_table(s.node_names, s.node_count, pairs); });
+    const BoneDataHeader* header = loaded_header();
+    const auto table = [&each](const Unaligned<int32_t>& field, int32_t count) {
+        const auto* names = rel_target<Unaligned<int32_t>>(field);
+        for (int32_t j = 0; names && j < count; ++j)
+            if (names[j] != 0) each(rel_target<char>(names[j]));
+    };
+    for (int32_t i = 0; i < header->skeleton_count; ++i) {
+        const BoneDataSkeleton& s = *get_skeleton(i);
+        each(get_skeleton_name(i));
+        table(s.object_bone_names, s.object_bone_count);
+        table(s.node_names, s.node_count);
+        for (const BoneDataBlock* b = rel_target<BoneDataBlock>(s.blocks); b->type != kBoneBlockEnd; ++b)
+            if (b->name != 0) each(rel_target<char>(b->name));
+    }
+}
+
+// Builds the three indexes over the names of the file, ranked once for all of them (they may
+// share their bytes: many names at one text or at its tails, in one skeleton or across them).
+// False, with the bytes it would need, when the heap cannot hold them.
+bool build_indexes(uint64_t* needed)
+{
+    uint64_t count = 0;
+    each_name([&count](const char*) { ++count; });
+    *needed = count * sizeof(const char*);
+    if (!module_heap_can_give(*needed)) return false;
+    std::vector<const char*> texts;
+    texts.reserve(count);
+    each_name([&texts](const char* name) { texts.push_back(name); });
+    NameRanks ranks;
+    const bool ranked = ranks.rank(texts.data(), texts.size());
+    std::vector<const char*>().swap(texts);
+    if (!ranked) {
+        *needed = ranks.needed();
+        return false;
+    }
+    // The pairs of one skeleton at a time, the sort's keys of the largest table with them.
+    *needed = count * (sizeof(SortedNamePair) + sizeof(std::pair<uint32_t, SortedNamePair>));
+    if (!module_heap_can_give(*needed)) return false;
+    const bool built =
+        build_index(g_indexes->object_bones, ranks,
+                    [](const BoneDataSkeleton& s, SortedNameIndex& pairs) { add_table(s.object_bone_names, s.object_bone_count, pairs); }) &&
+        build_index(g_indexes->blocks, ranks,
+                    [](const BoneDataSkeleton& s, SortedNameIndex& pairs) {
+                        uint32_t n = 0;
+                        for (const BoneDataBlock* b = rel_target<BoneDataBlock>(s.blocks); b->type != kBoneBlockEnd; ++b, ++n) {
+                            if (b->name != 0) pairs.add(rel_target<char>(b->name), n);
+                        }
+                    }) &&
+        build_index(g_indexes->nodes, ranks,
+                    [](const BoneDataSkeleton& s, SortedNameIndex& pairs) { add_table(s.node_names, s.node_count, pairs); });
+    if (!built) {
+        g_indexes->object_bones.clear();
+        g_indexes->blocks.clear();
+        g_indexes->nodes.clear();
+    }
+    return built;
 }
 
 int32_t find_in(const SkeletonNameIndex* index, const char* skeleton, const char* name)
@@ -136,11 +184,11 @@ void SkeletonNameIndex::add(const char* name, SortedNameIndex names)
     entries_.push_back(SkeletonNameEntry{name, std::move(names)});
 }
 
-void SkeletonNameIndex::sort()
+bool SkeletonNameIndex::sort(const NameRanks& ranks)
 {
-    std::sort(entries_.begin(), entries_.end(), [](const SkeletonNameEntry& a, const SkeletonNameEntry& b) {
-        return prj::FixedCharPtr::compare(a.skeleton_name, b.skeleton_name) < 0;
-    });
+    return sort_by_rank(
+        entries_, ranks, [](const SkeletonNameEntry& e) { return e.skeleton_name; },
+        [](auto begin, auto end, auto less) { std::sort(begin, end, less); });
 }
 
 SkeletonNameIndex::const_iterator SkeletonNameIndex::find(const char* name) const
@@ -237,9 +285,15 @@ bool check_bone_data_loaded()
         file_fatal_data_error("rom/bone_data.bin", "refused: not a bone database of this version, or broken");
         return true;
     }
-    g_loaded = 1;
     // A load after a release starts from empty indexes: the old ones point into the freed file.
-    if (g_indexes) build_indexes();
+    uint64_t needed = 0;
+    g_loaded = 1;
+    if (g_indexes && !build_indexes(&needed)) {
+        g_loaded = 0;
+        g_request->close(true);
+        refuse_too_large("rom/bone_data.bin", needed);
+        return true;
+    }
     ++g_generation;
     return false;
 }

@@ -64,7 +64,8 @@ public:
     using const_iterator = std::vector<SkeletonNameEntry>::const_iterator;
 
     void add(const char* skeleton_name, SortedNameIndex names);
-    void sort();
+    // By skeleton name, in the order of their ranks; false when the heap cannot hold the sort.
+    bool sort(const NameRanks& ranks);
     void clear() { entries_.clear(); }
     // The first entry of that skeleton name, or end().
     const_iterator find(const char* skeleton_name) const;

@@ -189,7 +189,11 @@ void index_database(const IndexCounts& counts)
     }
     sort_pairs(db.ids);
     sort_pairs(db.locations);
-    db.names.sort();
+    // The motion names may share their bytes; ranking them once is refused only by the heap.
+    if (!db.names.sort()) {
+        refuse_too_large(db.path, db.names.needed());
+        db.names.clear();
+    }
     const auto* file_ids = rel_target<Unaligned<uint32_t>>(db.header->file_ids);
     for (uint32_t i = 0; file_ids && i < db.header->file_id_count; ++i) db.file_ids.push_back(MotIdPair{file_ids[i], i});
     sort_pairs(db.file_ids);

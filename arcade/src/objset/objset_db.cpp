@@ -7,6 +7,7 @@
 #include <new>
 
 #include "arcade/src/motion/data_reloc.h"
+#include "arcade/src/motion/sorted_name_index.h"
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/objset/objset_systems.h"
 #include "arcade/src/render/texture.h"
@@ -138,23 +139,69 @@ bool objset_db_relocate(void* data, uint64_t size)
     return false;
 }
 
-void objset_db_build_indexes()
+// What the indexes and the table of a database ask of the heap, beside the ranking of its
+// object names: for each set an id index pair, a record, and table slots as the table grows
+// (twice its count, and the old slots while it moves); two index pairs for each object name.
+uint64_t objset_db_index_bytes(uint64_t sets, uint64_t names)
+{
+    return sets * (sizeof(std::pair<uint32_t, int32_t>) + 3 * sizeof(ObjsetTable::value_type) + sizeof(ObjsetInfo)) +
+           names * (sizeof(std::pair<prj::FixedCharPtr, uint32_t>) + sizeof(std::pair<uint32_t, prj::FixedCharPtr>));
+}
+
+// The refusal of a database whose indexes the module heap cannot hold, naming what it needs.
+void objset_db_too_large(uint64_t bytes) { refuse_too_large("rom/objset/obj_db.bin", bytes); }
+
+// Builds the three indexes; false (the indexes empty) when the heap cannot hold them, after
+// the refusal.
+bool objset_db_build_indexes()
 {
     ObjsetManager& m = *g_manager;
     const ObjsetDbHeader* h = m.data;
+    const uint64_t bytes = objset_db_index_bytes(h->objset_count, h->object_name_count);
+    if (!module_heap_can_give(bytes)) {
+        objset_db_too_large(bytes);
+        return false;
+    }
     const auto* entries = qel::sl::relative_ptr_get<const ObjsetDbEntry>(&h->entries);
+    m.id_index.reserve(h->objset_count);
     for (uint32_t i = 0; i < h->objset_count; ++i) m.id_index.emplace_back(entries[i].id, int32_t(i));
     const auto* names = qel::sl::relative_ptr_get<const ObjectNameEntry>(&h->object_names);
+    m.name_index.reserve(h->object_name_count);
+    m.id_name_index.reserve(h->object_name_count);
     for (uint32_t i = 0; i < h->object_name_count; ++i) {
         const char* name = text_of(names[i].object_name);
         m.name_index.emplace_back(prj::FixedCharPtr(name), names[i].object_id);
         m.id_name_index.emplace_back(names[i].object_id, prj::FixedCharPtr(name));
     }
     std::sort(m.id_index.begin(), m.id_index.end());
-    std::stable_sort(m.name_index.begin(), m.name_index.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The names may share their bytes (many at one text, or at its tails): they are ranked
+    // once, and sorted by rank, in the order their compare gives.
+    uint64_t needed = uint64_t(m.name_index.size()) * sizeof(const char*);
+    bool sorted = module_heap_can_give(needed);
+    if (sorted) {
+        std::vector<const char*> texts;
+        texts.reserve(m.name_index.size());
+        for (const auto& e : m.name_index) texts.push_back(e.first.c_str());
+        NameRanks ranks;
+        sorted = ranks.rank(texts.data(), texts.size());
+        needed = ranks.needed();
+        std::vector<const char*>().swap(texts);
+        if (sorted) {
+            needed = uint64_t(m.name_index.size()) * sizeof(std::pair<uint32_t, std::pair<prj::FixedCharPtr, uint32_t>>);
+            sorted = sort_by_rank(m.name_index, ranks, [](const auto& e) { return e.first.c_str(); },
+                                  [](auto begin, auto end, auto less) { std::stable_sort(begin, end, less); });
+        }
+    }
+    if (!sorted) {
+        objset_db_too_large(needed);
+        m.id_index.clear();
+        m.name_index.clear();
+        m.id_name_index.clear();
+        return false;
+    }
     std::stable_sort(m.id_name_index.begin(), m.id_name_index.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
 }
 
 // Without the database every set is unknown and none is ever ready: a database that is missing
@@ -360,7 +407,12 @@ bool objset_db_take(void* data, uint64_t size)
         return false;
     }
     m.data = static_cast<const ObjsetDbHeader*>(data);
-    objset_db_build_indexes();
+    if (!objset_db_build_indexes()) {
+        // Relocated already: the file goes, so that it is not taken again.
+        m.data = nullptr;
+        m.file.close(true);
+        return false;
+    }
     m.objset_count = m.data->objset_count;
     m.max_objset_id = m.data->max_objset_id;
     m.loaded = true;
@@ -438,6 +490,13 @@ void objset_table_build()
     if (!g_manager || !g_manager->loaded || !g_table) return;
     forget_info_memo();
     g_table->clear();
+    // One record for each set: a database of more sets than the heap can hold records for is
+    // refused before any is made.
+    const uint64_t bytes = objset_db_index_bytes(g_manager->objset_count, 0);
+    if (!module_heap_can_give(bytes)) {
+        objset_db_too_large(bytes);
+        return;
+    }
     if (g_table->capacity() < kTableReserve) g_table->reserve(kTableReserve);
     const auto* entries = qel::sl::relative_ptr_get<const ObjsetDbEntry>(&g_manager->data->entries);
     for (uint32_t i = 0; i < g_manager->objset_count; ++i) {

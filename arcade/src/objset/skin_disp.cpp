@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "arcade/src/motion/bone_data.h"
+#include "arcade/src/motion/sorted_name_index.h"
 #include "arcade/src/objset/objset_info.h"
 #include "arcade/src/objset/objset_systems.h"
 #include "arcade/src/objset/skin_blocks.h"
 #include "arcade/src/render/debug_draw.h"
 #include "fw/prj/prj_assert.h"
 #include "port/debug_print.h"
+#include "port/module_heap.h"
 #include "sl/qel_sl_relative_ptr.h"
 
 using prj::vecmath::Matrix4f;
@@ -43,6 +45,30 @@ bool name_below(const char* a, const char* b)
     if (!a) return b != nullptr;
     if (!b) return false;
     return std::strcmp(a, b) < 0;
+}
+
+// Sorts the names as name_below orders them, stably. The names lie in the object file and may
+// share their bytes (many at one text, or at its tails): they are ranked once and sorted by
+// rank, null names first; when the heap cannot give the ranking they are compared.
+void sort_ex_bone_names(std::vector<ExBoneName>& map)
+{
+    NameRanks ranks;
+    bool ranked = module_heap_can_give(uint64_t(map.size()) * (sizeof(const char*) + sizeof(std::pair<uint64_t, ExBoneName>)));
+    if (ranked) {
+        std::vector<const char*> texts;
+        texts.reserve(map.size());
+        for (const ExBoneName& e : map) texts.push_back(e.name);
+        ranked = ranks.rank(texts.data(), texts.size());
+    }
+    if (!ranked) {
+        std::stable_sort(map.begin(), map.end(), [](const ExBoneName& a, const ExBoneName& b) { return name_below(a.name, b.name); });
+        return;
+    }
+    std::vector<std::pair<uint64_t, ExBoneName>> keyed;
+    keyed.reserve(map.size());
+    for (const ExBoneName& e : map) keyed.emplace_back(e.name ? uint64_t(ranks.of(e.name)) + 1 : 0, e);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < map.size(); ++i) map[i] = keyed[i].second;
 }
 
 // Copies the nine placement floats of a node record's common head into the bone.
@@ -292,8 +318,7 @@ void SkinDisp::build_from(int32_t object, const ExDataHeader* ex, BoneNode* node
             bone_name_map.push_back(ExBoneName{b.name, i});
         }
     }
-    std::stable_sort(bone_name_map.begin(), bone_name_map.end(),
-                     [](const ExBoneName& a, const ExBoneName& b) { return name_below(a.name, b.name); });
+    sort_ex_bone_names(bone_name_map);
 
     build_blocks(qel::sl::relative_ptr_get<const uint8_t>(&ex->nodes));
     link_osage_chains();
