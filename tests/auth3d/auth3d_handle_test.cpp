@@ -113,7 +113,7 @@ TEST_F(A3dHandle, BadHandlesGiveNeutralAnswers)
 TEST_F(A3dHandle, SettersAndElements)
 {
     int32_t h = load_handle("SCENE_A");
-    ASSERT_TRUE(a3d::handle_is_loaded(h)) << output();
+    ASSERT_TRUE(a3d::handle_is_loaded(h));
     output();
     EXPECT_EQ(a3d::handle_get_first_frame(h), 2.0f);
     EXPECT_EQ(a3d::handle_get_fps(h), 30.0f);
