@@ -410,10 +410,16 @@ uint64_t read_binary_records(PerChara<T>& lists, int32_t slot, uint8_t* data, si
     return 0;
 }
 
-// A member as the file layer names it: the archive and the member, without a leading "./".
-std::string member_path(GmItmSlot& slot)
+// A member as the file layer names it: the archive and the member, without a leading "./"
+// (a base archive's member by its names when no request asked for it).
+std::string member_path(GmItmSlot& slot, int32_t s)
 {
-    const std::string asked = slot.file.asked_path();
+    std::string asked = slot.file.asked_path();
+    if (asked.empty() && s != kGmItmPatchSlot) {
+        asked.assign(kArchivePath);
+        asked.push_back(':');
+        asked.append(kMemberNames[s]);
+    }
     return asked.rfind("./", 0) == 0 ? asked.substr(2) : asked;
 }
 
@@ -432,7 +438,7 @@ void parse_slot(GmItmTable& table, int32_t slot, uint8_t* data, size_t size)
     // Its lists stay empty, as for a member that cannot be read.
     table.forget(slot);
     prj::print("%s: too large for the module heap: %llu bytes needed, member not read\n",
-               member_path(table.slots[slot]).c_str(), static_cast<unsigned long long>(refused));
+               member_path(table.slots[slot], slot).c_str(), static_cast<unsigned long long>(refused));
 }
 
 void load_member(GmItmSlot& slot, const char* archive, const char* member)
@@ -515,7 +521,7 @@ bool item_table_poll()
         // the same way), and one not read has no version to report.
         if (failed) {
             if (s == kGmItmPatchSlot || !g_table->unread_named)
-                prj::print("%s: broken data, member not read\n", member_path(slot).c_str());
+                prj::print("%s: broken data, member not read\n", member_path(slot, s).c_str());
             if (s != kGmItmPatchSlot) g_table->unread_named = true;
         } else {
             parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));
