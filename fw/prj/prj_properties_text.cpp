@@ -537,6 +537,7 @@ bool Properties::load(std::istream& in, uint32_t flags)
     // array's growth is asked of the module heap before it is made.
     constexpr size_t kFirstBatch = 4096;
     constexpr uint64_t kPair = sizeof(PropertyPairs::value_type);
+    const size_t kInside = std::string().capacity();
     PropertyPairs folded, batch;
     auto refuse = [&](uint64_t bytes) {
         refused_bytes_ = bytes;
@@ -579,6 +580,11 @@ bool Properties::load(std::istream& in, uint32_t flags)
                     batch.reserve(grown);
                 }
             }
+            // Texts too long to be held inside a pair have blocks of their own, asked for as
+            // the line is decoded: the pair is kept while the heap has their bytes again free.
+            if ((key.size() > kInside || value.size() > kInside) &&
+                !module_heap_can_give(uint64_t(key.capacity()) + value.capacity() + kPair))
+                return refuse(uint64_t(key.capacity()) + value.capacity() + kPair);
             batch.emplace_back(std::move(key), std::move(value));
         }
         if (in.fail()) break;
