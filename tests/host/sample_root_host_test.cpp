@@ -2823,11 +2823,12 @@ constexpr char kPointList[] = "point";
 // (64 bytes each) pass the heap.
 void append_lines_of_one_key(datagen::Bytes& b)
 {
+    b.push_back('\n');  // the text's last line may have no line feed of its own
     while (b.size() < (4u << 20)) b.insert(b.end(), {'a', '=', '\n'});
 }
 void append_distinct_keys(datagen::Bytes& b)
 {
-    std::string lines;
+    std::string lines = "\n";
     for (size_t i = 0; i < 2800000; ++i) lines += "k" + std::to_string(i) + "=\n";
     b.insert(b.end(), lines.begin(), lines.end());
 }
@@ -2845,36 +2846,45 @@ TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
     const Route* items_route = route_of_file("ItemTables", items);
     const Route* score_route = route_of_file("ScoreSettings", score);
     const Route* ai_route = route_of_file("AiData", ai);
-    const char* scene_refused = nullptr;  // the fatal data error naming the archive and the scene
+    // A shape the reader holds runs as the undamaged run does (an optional file's, compared
+    // with it: the harm is then no removal, which would ask for a line); one it cannot hold
+    // prints its line and goes on, or, a scene the match waits for, ends in the fatal data
+    // error naming the archive and the scene within the frames of a needed file's read after the
+    // match loads it (at frame 1005).
+    constexpr int kSceneLoaded = 1005 + kNeededFrames;
+    const char* item_refused = "rom/gm_itm_tbl.farc:gm_itm_talk.bin: too large for the module heap: ";
+    const char* score_refused = "rom/game_score.txt: too large for the module heap: ";
+    const char* ai_refused = "rom/rob_ai/ai_data_2730.txt: too large for the module heap: ";
+    const Harm held = Harm::Inverted;
     const std::vector<HarmRow> rows = {
-        {items, Harm::Removed, kPathSpot, nullptr, items_route, -1, false,
+        {items, held, kPathSpot, nullptr, items_route, -1, false,
          [](datagen::Bytes& b) { item_table_with_talk(b, sample_talk_text() + std::string(6u << 20, '\n')); },
          "the talk member's text and 6 MiB of line feeds"},
-        {items, Harm::Removed, kPathSpot, nullptr, items_route, -1, false,
+        {items, Harm::Removed, kPathSpot, item_refused, items_route, -1, false,
          [](datagen::Bytes& b) { item_table_with_talk(b, sample_talk_text() + std::string(80u << 20, ' ')); },
          "the talk member's text and 80 MiB of spaces"},
-        {items, Harm::Removed, kPathSpot, nullptr, items_route, -1, false,
+        {items, Harm::Removed, kPathSpot, item_refused, items_route, -1, false,
          [](datagen::Bytes& b) {
              item_table_with_talk(b, "version=6.000\nchara_list.length=1\nchara.0.id=TOR\n" +
                                          list_of_pairs("chara.0.data_list.length", 800000));
          },
          "a talk list of 800,000 entries"},
         {db, Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false, append_line_feeds, "the sample and 6 MiB of line feeds"},
-        {gul, Harm::Removed, kPathSpot, scene_refused, &kVersusRoute, -1, false, gul_with_list<kLightList, 120000>,
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kLightList, 120000>,
          "GUL_3250 with 120,000 lights"},
-        {gul, Harm::Removed, kPathSpot, scene_refused, &kVersusRoute, -1, false, gul_with_list<kCameraRootList, 110000>,
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kCameraRootList, 110000>,
          "GUL_3250 with 110,000 camera roots"},
-        {gul, Harm::Removed, kPathSpot, scene_refused, &kVersusRoute, -1, false, gul_with_list<kObjectList, 240000>,
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kObjectList, 240000>,
          "GUL_3250 with 240,000 objects"},
-        {gul, Harm::Removed, kPathSpot, scene_refused, &kVersusRoute, -1, false, gul_with_list<kCharaList, 320000>,
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kCharaList, 320000>,
          "GUL_3250 with 320,000 charas"},
-        {gul, Harm::Removed, kPathSpot, scene_refused, &kVersusRoute, -1, false, gul_with_list<kPointList, 320000>,
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kPointList, 320000>,
          "GUL_3250 with 320,000 points"},
-        {score, Harm::Removed, kPathSpot, nullptr, score_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
-        {score, Harm::Removed, kPathSpot, nullptr, score_route, -1, false, append_distinct_keys,
+        {score, held, kPathSpot, nullptr, score_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
+        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys,
          "2,800,000 distinct keys"},
-        {ai, Harm::Removed, kPathSpot, nullptr, ai_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
-        {ai, Harm::Removed, kPathSpot, nullptr, ai_route, -1, false, append_distinct_keys, "2,800,000 distinct keys"},
+        {ai, held, kPathSpot, nullptr, ai_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
+        {ai, Harm::Removed, kPathSpot, ai_refused, ai_route, -1, false, append_distinct_keys, "2,800,000 distinct keys"},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::vector<HarmRow> some = rows;
