@@ -658,15 +658,24 @@ bool CanonicalProperties::parse_text()
 namespace {
 
 // The lines of a range that can hold a key: not empty, not a comment and not beginning with
-// the separator. A pair of the canonical form comes from no other line.
+// the separator. A pair of the canonical form comes from no other line. Empty lines are passed
+// byte by byte, so that a text of line feeds is counted at the speed of a scan.
 size_t count_key_lines(const char* cur, const char* end)
 {
     size_t lines = 0;
     while (cur != end) {
-        const prj::substring_ref line = prj::split_line(cur, end);
-        if (line.empty()) continue;
-        const char first = *line.data();
+        const char first = *cur;
+        if (first == '\n') {
+            ++cur;
+            continue;
+        }
+        if (first == '\r' && end - cur >= 2 && cur[1] == '\n') {
+            cur += 2;
+            continue;
+        }
         if (first != '!' && first != '#' && first != '=') ++lines;
+        const char* feed = static_cast<const char*>(std::memchr(cur, '\n', static_cast<size_t>(end - cur)));
+        cur = feed ? feed + 1 : end;
     }
     return lines;
 }
@@ -688,6 +697,11 @@ bool CanonicalProperties::parse(prj::substring_ref range)
     }
     prj::substring_ref key, value;
     while (cur != end) {
+        // An empty line adds nothing.
+        if (*cur == '\n') {
+            ++cur;
+            continue;
+        }
         prj::parse_canonical_line(cur, end, key, value);
         if (!key.empty()) map_.push_back(key, value);
     }

@@ -386,11 +386,13 @@ std::string key_lines(size_t n, const std::string& suffix = "")
 
 constexpr uint64_t kPairBytes = sizeof(CanonicalProperties::Map::value_type);
 
-// Lines that hold no key (empty lines, comments, a line that begins with "=") cost no pair: a
-// text of 6 MiB of line feeds around two pairs asks for two.
+// Lines that hold no key (empty lines, also ending in CR LF, comments, a line that begins with
+// "=") cost no pair: a text of 6 MiB of line ends around two pairs asks for two.
 TEST(PrjPropertiesHeap, CanonicalLinesWithoutAKeyCostNoPair)
 {
-    const std::string text = "a=1\n" + std::string(6u << 20, '\n') + "#c\n!d\n=e\n\r\nb=2";
+    std::string crlf;
+    for (size_t i = 0; i < (1u << 20); ++i) crlf += "\r\n";
+    const std::string text = "a=1\n" + std::string(4u << 20, '\n') + crlf + "#c\n!d\n=e\n\r\nb=2";
     CanonicalProperties c;
     ASSERT_TRUE(c.load(text.data(), text.size()));
     EXPECT_EQ(c.map().sorted_entries().capacity(), 2u);
