@@ -515,13 +515,12 @@ bool pair_key_less(const PropertyPairs::value_type& a, const PropertyPairs::valu
     return prj::PropertyKeyLess()(a.first, b.first);
 }
 
-// Sorts a batch of pairs and drops its later duplicates: of equal keys the first read stays.
-void sort_batch(PropertyPairs& batch)
+// Of equal keys in ordered pairs, drops all but the first.
+void drop_later_duplicates(PropertyPairs& pairs)
 {
-    std::stable_sort(batch.begin(), batch.end(), pair_key_less);
-    batch.erase(std::unique(batch.begin(), batch.end(),
-                            [](const auto& a, const auto& b) { return !pair_key_less(a, b); }),
-                batch.end());
+    // Ascending order: a pair equals its predecessor exactly when it is not greater.
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return !pair_key_less(a, b); }),
+                pairs.end());
 }
 
 }  // namespace
@@ -539,27 +538,27 @@ bool Properties::load(std::istream& in, uint32_t flags)
     constexpr uint64_t kPair = sizeof(PropertyPairs::value_type);
     const size_t kInside = std::string().capacity();
     PropertyPairs folded, batch;
+    const auto both = [&] { return (uint64_t(folded.size()) + batch.size()) * kPair; };
     auto refuse = [&](uint64_t bytes) {
         refused_bytes_ = bytes;
         map_.clear();
         return false;
     };
     auto fold = [&]() {
-        sort_batch(batch);
+        std::stable_sort(batch.begin(), batch.end(), pair_key_less);
+        drop_later_duplicates(batch);
         if (folded.empty()) {
             folded.swap(batch);
             return true;
         }
-        const uint64_t bytes = (uint64_t(folded.size()) + batch.size()) * kPair;
-        if (!module_heap_can_give(bytes)) return false;
+        if (!module_heap_can_give(both())) return false;
         PropertyPairs work;
         work.reserve(folded.size() + batch.size());
         // The folded pairs come first among equal keys: they were read earlier.
         std::merge(std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()),
                    std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
                    std::back_inserter(work), pair_key_less);
-        work.erase(std::unique(work.begin(), work.end(), [](const auto& a, const auto& b) { return !pair_key_less(a, b); }),
-                   work.end());
+        drop_later_duplicates(work);
         folded.swap(work);
         batch.clear();
         return true;
@@ -572,7 +571,7 @@ bool Properties::load(std::istream& in, uint32_t flags)
             if (batch.size() == batch.capacity()) {
                 const size_t limit = std::max(kFirstBatch, folded.size());
                 if (batch.size() >= limit) {
-                    if (!fold()) return refuse((uint64_t(folded.size()) + batch.size()) * kPair);
+                    if (!fold()) return refuse(both());
                 }
                 const size_t grown = std::min(limit, std::max<size_t>(16, batch.capacity() * 2));
                 if (grown > batch.capacity()) {
@@ -582,14 +581,13 @@ bool Properties::load(std::istream& in, uint32_t flags)
             }
             // Texts too long to be held inside a pair have blocks of their own, asked for as
             // the line is decoded: the pair is kept while the heap has their bytes again free.
-            if ((key.size() > kInside || value.size() > kInside) &&
-                !module_heap_can_give(uint64_t(key.capacity()) + value.capacity() + kPair))
-                return refuse(uint64_t(key.capacity()) + value.capacity() + kPair);
+            const uint64_t texts = uint64_t(key.capacity()) + value.capacity() + kPair;
+            if ((key.size() > kInside || value.size() > kInside) && !module_heap_can_give(texts)) return refuse(texts);
             batch.emplace_back(std::move(key), std::move(value));
         }
         if (in.fail()) break;
     }
-    if (!batch.empty() && !fold()) return refuse((uint64_t(folded.size()) + batch.size()) * kPair);
+    if (!batch.empty() && !fold()) return refuse(both());
     map_.sorted_entries().swap(folded);
     return true;
 }
