@@ -6,6 +6,7 @@
 
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_scanf.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -151,6 +152,17 @@ void CanonicalProperties::swap_clear(CanonicalProperties& store)
     std::swap(store.map_, empty.map_);
     std::swap(store.counted_, empty.counted_);
     store.elements_ = 0;
+    store.refused_bytes_ = 0;
+}
+
+bool CanonicalProperties::can_hold(uint64_t count, uint64_t element_size)
+{
+    if (refused_bytes_ != 0) return false;
+    // A product past 64 bits is no size any heap gives.
+    const uint64_t bytes = element_size != 0 && count > UINT64_MAX / element_size ? UINT64_MAX : count * element_size;
+    if (module_heap_can_give(bytes)) return true;
+    refused_bytes_ = bytes != 0 ? bytes : 1;
+    return false;
 }
 
 CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(std::string_view text) const

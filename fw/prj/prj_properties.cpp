@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+#include "port/module_heap.h"
+
 template class prj::MapOnVector<std::string, std::string, prj::PropertyKeyLess>;
 template class prj::MapOnVector<prj::substring_ref, prj::substring_ref, prj::PropertyKeyLess>;
 
@@ -68,15 +70,30 @@ std::vector<std::string> Properties::property_names()
 
 std::string Properties::expand(std::string_view text) { return prj::expand_references(*this, text); }
 
-void Properties::assign(CanonicalProperties& view)
+bool Properties::assign(CanonicalProperties& view)
 {
     map_.clear();
+    refused_bytes_ = 0;
     CanonicalProperties::Map& other = view.map();
     other.merge();
-    map_.reserve_pending(other.sorted_entries().size());
-    for (const auto& [key, value] : other.sorted_entries()) {
-        map_.insert(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+    // The view's pairs are ordered and unique already: the copies go straight into the sorted
+    // entries, one array, with a block of their own for each text too long to be held inside.
+    const auto& pairs = other.sorted_entries();
+    uint64_t bytes = uint64_t(pairs.size()) * sizeof(Map::value_type);
+    const size_t inside = std::string().capacity();
+    for (const auto& [key, value] : pairs) {
+        if (key.size() > inside) bytes += key.size() + 1;
+        if (value.size() > inside) bytes += value.size() + 1;
     }
+    if (!module_heap_can_give(bytes)) {
+        refused_bytes_ = bytes;
+        return false;
+    }
+    Map::vector_type& entries = map_.sorted_entries();
+    entries.reserve(pairs.size());
+    for (const auto& [key, value] : pairs)
+        entries.emplace_back(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+    return true;
 }
 
 // --- CanonicalProperties -------------------------------------------------------------------------
@@ -99,6 +116,7 @@ void CanonicalProperties::take_over(CanonicalProperties& other) noexcept
     map_ = std::move(other.map_);
     counted_ = std::move(other.counted_);
     elements_ = other.elements_;
+    refused_bytes_ = other.refused_bytes_;
     const char* const new_base = text_.data();
     auto rebase = [&](prj::substring_ref& r) {
         if (r.begin() >= old_base && r.end() <= old_base + old_size) {
@@ -120,6 +138,7 @@ void CanonicalProperties::clear()
     map_.clear();
     counted_.clear();
     elements_ = 0;
+    refused_bytes_ = 0;
 }
 
 const prj::substring_ref* CanonicalProperties::find(prj::substring_ref key)

@@ -63,8 +63,11 @@ public:
     // before that keeps its first value.
     void set_property(std::string_view key, std::string_view value);
 
-    // Replaces the content with the pairs of the escaped text form.
-    void load(std::istream& in, uint32_t flags = 0);
+    // Replaces the content with the pairs of the escaped text form; the bytes form reads the
+    // text where it lies, without a copy. False, the store left empty, when the module heap
+    // cannot give what the pairs need (refused_bytes() says how much that was).
+    bool load(std::istream& in, uint32_t flags = 0);
+    bool load(const char* data, size_t size, uint32_t flags = 0);
     // Writes the escaped text form, stamped with the current UTC time or the given text.
     void store(std::ostream& out, std::string_view comment);
     void store(std::ostream& out, std::string_view comment, std::string_view timestamp);
@@ -86,8 +89,11 @@ public:
     std::vector<std::string> property_names();
     // The text with every ${name} replaced by the name's value (nothing when missing).
     std::string expand(std::string_view text);
-    // Replaces the content with copies of the view's pairs.
-    void assign(CanonicalProperties& view);
+    // Replaces the content with copies of the view's pairs; false, the store left empty, when
+    // the module heap cannot give them.
+    bool assign(CanonicalProperties& view);
+    // The bytes the module heap could not give to the last load or assign; 0 when it could.
+    uint64_t refused_bytes() const { return refused_bytes_; }
 
     // Receives the reports of missing keys; produces no output.
     static void report_missing(std::string_view) {}
@@ -98,6 +104,7 @@ public:
 private:
     Map map_;
     Properties* defaults_ = nullptr;
+    uint64_t refused_bytes_ = 0;
 };
 
 class CanonicalProperties {
@@ -115,10 +122,13 @@ public:
     // Empties the text and the map, keeping the allocated capacity.
     void clear();
     // Clears, copies the whole input into the text and parses it in the canonical line form.
-    void load(std::istream& in);
-    void load(const char* data, size_t size);
-    // Adds one pair per key/value line of a range of the text buffer, decoded in place.
-    void parse(prj::substring_ref range);
+    // False, the store left empty, when the module heap cannot give the copy or the pairs.
+    bool load(std::istream& in);
+    bool load(const char* data, size_t size);
+    // Adds one pair per key/value line of a range of the text buffer, decoded in place; the
+    // pairs' array is sized by the lines that can hold a key, so that lines without one (empty
+    // lines, comments) cost nothing. False, nothing added, when the heap cannot give it.
+    bool parse(prj::substring_ref range);
 
     // The value of the key, or null. No defaults.
     const prj::substring_ref* find(prj::substring_ref key);
@@ -161,6 +171,14 @@ public:
     // Empties the store and gives its memory back.
     static void swap_clear(CanonicalProperties& store);
 
+    // Whether the module heap can give count elements of element_size bytes, the memory that a
+    // reader is about to ask for what the text sizes (counted without overflow). The first
+    // refusal is kept: refused_bytes() gives its bytes, and every later ask of this text is
+    // refused too, so that a reader can check once, when its walk is done. A load clears it.
+    bool can_hold(uint64_t count, uint64_t element_size);
+    // The bytes of the first refusal since the last load or clear; 0 when none.
+    uint64_t refused_bytes() const { return refused_bytes_; }
+
     // A key written into a caller's fixed buffer. Appending to a copy extends the text
     // after this key's end without moving the end of the original, so element readers take
     // it by value; text past the buffer's limit is cut.
@@ -176,13 +194,14 @@ public:
 
     // Reads the list under key (key + ".length", then element i under key + "." + i) with
     // read_element(store, element key, element), found next to the element's type. A count
-    // of 0 leaves the vector as it was; otherwise it is resized to exactly the count.
+    // of 0 leaves the vector as it was; otherwise it is resized to exactly the count. A count
+    // whose elements the module heap cannot give is refused (can_hold) and leaves it as well.
     template <class T>
     void read_array(KeyBuilder key, std::vector<T>& out)
     {
         const KeyBuilder dot = key + ".";
         const size_t count = get_count((dot + "length").view());
-        if (count == 0) return;
+        if (count == 0 || !can_hold(count, sizeof(T))) return;
         out.resize(count);
         for (size_t i = 0; i < count; ++i) read_element(*this, dot + uint64_t(i), out[i]);
     }
@@ -202,12 +221,15 @@ public:
 
 private:
     void take_over(CanonicalProperties& other) noexcept;
+    // Parses the whole text; a refusal gives the text's memory back, keeping refused_bytes().
+    bool parse_text();
 
     std::string text_;
     Map map_;
     // Per pair (in key order), whether get_count gave its list a count; the elements given.
     std::vector<bool> counted_;
     size_t elements_ = 0;
+    uint64_t refused_bytes_ = 0;
 };
 
 namespace prj {

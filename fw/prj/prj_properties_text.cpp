@@ -6,11 +6,14 @@
 #include <ctime>
 #include <istream>
 #include <ostream>
+#include <iterator>
+#include <streambuf>
 
 #include "arcade/prj/prj_time.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_scanf.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace prj {
 
@@ -493,17 +496,107 @@ void hex_digits4(char* out, uint16_t value)
 
 // --- the stores' text operations ---------------------------------------------------------------
 
-void Properties::load(std::istream& in, uint32_t flags)
+namespace {
+
+using PropertyPairs = Properties::Map::vector_type;
+
+// Reads a text where it lies, so that loading from bytes makes no copy of them.
+class ByteStreamBuffer : public std::streambuf {
+public:
+    ByteStreamBuffer(const char* data, size_t size)
+    {
+        char* begin = const_cast<char*>(data);
+        setg(begin, begin, begin + size);
+    }
+};
+
+bool pair_key_less(const PropertyPairs::value_type& a, const PropertyPairs::value_type& b)
+{
+    return prj::PropertyKeyLess()(a.first, b.first);
+}
+
+// Of equal keys in ordered pairs, drops all but the first.
+void drop_later_duplicates(PropertyPairs& pairs)
+{
+    // Ascending order: a pair equals its predecessor exactly when it is not greater.
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return !pair_key_less(a, b); }),
+                pairs.end());
+}
+
+}  // namespace
+
+bool Properties::load(std::istream& in, uint32_t flags)
 {
     map_.clear();
+    refused_bytes_ = 0;
+    // The pairs are read in batches, each sorted and folded into those read before it, so that
+    // the lines of one key cost one pair however many there are; of equal keys the first line
+    // wins, as a merge of all the lines at once gives. A batch holds as many pairs as the
+    // folded ones (at least 4096), so the folds cost a linear number of moves in all, and every
+    // array's growth is asked of the module heap before it is made.
+    constexpr size_t kFirstBatch = 4096;
+    constexpr uint64_t kPair = sizeof(PropertyPairs::value_type);
+    const size_t kInside = std::string().capacity();
+    PropertyPairs folded, batch;
+    const auto both = [&] { return (uint64_t(folded.size()) + batch.size()) * kPair; };
+    auto refuse = [&](uint64_t bytes) {
+        refused_bytes_ = bytes;
+        map_.clear();
+        return false;
+    };
+    auto fold = [&]() {
+        std::stable_sort(batch.begin(), batch.end(), pair_key_less);
+        drop_later_duplicates(batch);
+        if (folded.empty()) {
+            folded.swap(batch);
+            return true;
+        }
+        if (!module_heap_can_give(both())) return false;
+        PropertyPairs work;
+        work.reserve(folded.size() + batch.size());
+        // The folded pairs come first among equal keys: they were read earlier.
+        std::merge(std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()),
+                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
+                   std::back_inserter(work), pair_key_less);
+        drop_later_duplicates(work);
+        folded.swap(work);
+        batch.clear();
+        return true;
+    };
     std::string key, value, line;
     // End of file alone does not stop the loop (a last line without a line feed still
     // counts); the failed read after it does.
     for (;;) {
-        if (prj::read_logical_line(in, key, value, flags, line)) map_.insert(std::move(key), std::move(value));
+        if (prj::read_logical_line(in, key, value, flags, line)) {
+            if (batch.size() == batch.capacity()) {
+                const size_t limit = std::max(kFirstBatch, folded.size());
+                if (batch.size() >= limit) {
+                    if (!fold()) return refuse(both());
+                }
+                const size_t grown = std::min(limit, std::max<size_t>(16, batch.capacity() * 2));
+                if (grown > batch.capacity()) {
+                    if (!module_heap_can_give(uint64_t(grown) * kPair)) return refuse(uint64_t(grown) * kPair);
+                    batch.reserve(grown);
+                }
+            }
+            // Texts too long to be held inside a pair have blocks of their own, asked for as
+            // the line is decoded: the pair is kept while the heap has their bytes again free.
+            const uint64_t texts = uint64_t(key.capacity()) + value.capacity() + kPair;
+            if ((key.size() > kInside || value.size() > kInside) && !module_heap_can_give(texts)) return refuse(texts);
+            batch.emplace_back(std::move(key), std::move(value));
+        }
         if (in.fail()) break;
     }
-    map_.merge();
+    if (!batch.empty() && !fold()) return refuse(both());
+    map_.sorted_entries().swap(folded);
+    return true;
+}
+
+bool Properties::load(const char* data, size_t size, uint32_t flags)
+{
+    ByteStreamBuffer bytes(data ? data : "", data ? size : 0);
+    std::istream in(&bytes);
+    return load(in, flags);
 }
 
 void Properties::store(std::ostream& out, std::string_view comment)
@@ -516,13 +609,19 @@ void Properties::store(std::ostream& out, std::string_view comment, std::string_
     prj::write_escaped_form(out, comment, timestamp, map_);
 }
 
-void CanonicalProperties::load(std::istream& in)
+bool CanonicalProperties::load(std::istream& in)
 {
     clear();
-    // The stream is read straight into the text buffer, chunk by chunk.
+    // The stream is read straight into the text buffer, chunk by chunk, each chunk asked of
+    // the module heap with the buffer it grows.
     constexpr size_t kChunk = 65536;
     size_t size = 0;
     while (in.good()) {
+        if (size + kChunk > text_.capacity() && !module_heap_can_give(uint64_t(size) * 2 + kChunk)) {
+            swap_clear(*this);
+            refused_bytes_ = uint64_t(size) * 2 + kChunk;
+            return false;
+        }
         text_.resize(size + kChunk);
         in.read(text_.data() + size, static_cast<std::streamsize>(kChunk));
         const std::streamsize got = in.gcount();
@@ -530,33 +629,84 @@ void CanonicalProperties::load(std::istream& in)
         if (static_cast<size_t>(got) < kChunk) break;
     }
     text_.resize(size);
-    parse(prj::substring_ref(text_.data(), text_.size()));
+    return parse_text();
 }
 
-void CanonicalProperties::load(const char* data, size_t size)
+bool CanonicalProperties::load(const char* data, size_t size)
 {
     clear();
+    if (size > text_.capacity() && !module_heap_can_give(uint64_t(size) + 1)) {
+        refused_bytes_ = uint64_t(size) + 1;
+        return false;
+    }
     if (size != 0) text_.assign(data, size);
-    parse(prj::substring_ref(text_.data(), text_.size()));
+    return parse_text();
 }
 
-void CanonicalProperties::parse(prj::substring_ref range)
+bool CanonicalProperties::parse_text()
+{
+    if (parse(prj::substring_ref(text_.data(), text_.size()))) return true;
+    // Refused: the text's memory goes back at once.
+    const uint64_t bytes = refused_bytes_;
+    swap_clear(*this);
+    refused_bytes_ = bytes;
+    return false;
+}
+
+namespace {
+
+// The lines of a range that can hold a key: not empty, not a comment and not beginning with
+// the separator. A pair of the canonical form comes from no other line. Empty lines are passed
+// byte by byte, so that a text of line feeds is counted at the speed of a scan.
+size_t count_key_lines(const char* cur, const char* end)
+{
+    size_t lines = 0;
+    while (cur != end) {
+        const char first = *cur;
+        if (first == '\n') {
+            ++cur;
+            continue;
+        }
+        if (first == '\r' && end - cur >= 2 && cur[1] == '\n') {
+            cur += 2;
+            continue;
+        }
+        if (first != '!' && first != '#' && first != '=') ++lines;
+        const char* feed = static_cast<const char*>(std::memchr(cur, '\n', static_cast<size_t>(end - cur)));
+        cur = feed ? feed + 1 : end;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool CanonicalProperties::parse(prj::substring_ref range)
 {
     // The range must lie in the text buffer, which this store owns and may rewrite.
     char* const base = text_.data();
-    if (range.begin() < base || range.end() > base + text_.size() || range.begin() > range.end()) return;
+    if (range.begin() < base || range.end() > base + text_.size() || range.begin() > range.end()) return true;
     char* cur = base + (range.begin() - base);
     char* const end = base + (range.end() - base);
     auto& entries = map_.sorted_entries();
-    entries.reserve(entries.size() + static_cast<size_t>(std::count(cur, end, '\n')) + 1);
+    const size_t lines = count_key_lines(cur, end);
+    if (entries.size() + lines > entries.capacity()) {
+        if (!can_hold(entries.size() + lines, sizeof(Map::value_type))) return false;
+        entries.reserve(entries.size() + lines);
+    }
     prj::substring_ref key, value;
     while (cur != end) {
+        // An empty line adds nothing.
+        if (*cur == '\n') {
+            ++cur;
+            continue;
+        }
         prj::parse_canonical_line(cur, end, key, value);
         if (!key.empty()) map_.push_back(key, value);
     }
     // New pairs: the counts start over.
     counted_.clear();
     elements_ = 0;
+    return true;
 }
 
 void CanonicalProperties::store(std::ostream& out, std::string_view comment)

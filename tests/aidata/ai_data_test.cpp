@@ -3,6 +3,8 @@
 // manager's paths and restores, in process on a root of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "fw/prj/prj_properties.h"
 #include "platform/kovra_platform.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/module_heap_hold.h"
 #include "tests/support/boot_root.h"
 #include "tests/support/no_file_growth.h"
 #include "tools/datagen/ai_writers.h"
@@ -447,6 +450,28 @@ TEST(AiFileMng, DamageTheTextReaderCanTellIsNamedOnce)
             EXPECT_EQ(out.find(head, 1), std::string::npos) << c.name << ": " << out;
         }
     }
+}
+
+// A text whose pairs the module heap cannot give is not taken, as one not read: its line, the
+// learned data cleared, no file number.
+TEST(AiFileMng, ATextPastTheModuleHeapIsNotTaken)
+{
+    std::string text = "#AIFTEXT\nversion=268764928\nai_defs.guard_sy=6\n";
+    for (size_t i = 0; i < 40000; ++i) text += "k" + std::to_string(i) + "=\n";
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    AiBrain b;
+    b.learn.guards.stand = {4, 4};
+    AiFile entry(&b, "rom/rob_ai/ai_data_2730.txt", 2730);
+    entry.pending = true;
+    ::testing::internal::CaptureStdout();
+    entry.restore_bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("rom/rob_ai/ai_data_2730.txt: too large for the module heap: ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(b.loaded_file, 0u);
+    EXPECT_EQ(b.learn.guards.stand.yes, 0);
+    EXPECT_FALSE(entry.pending);
 }
 
 // The developer save writes under the current directory, in both forms; one that fails stays

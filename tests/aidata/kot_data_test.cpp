@@ -18,6 +18,7 @@
 #include "arcade/src/select/play_mode.h"
 #include "fw/prj/prj_string.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/kot_writers.h"
 
 namespace {
@@ -105,6 +106,25 @@ TEST_F(KotParse, EnemiesAreFilledOnlyWithAllTheirKeys)
 // A profile from a fixture enemy: kind 3, the enemy's name twice, its character, texts, costumes
 // and sets, dated 2008-06-01 02:00:00; the pupil-type enemy shows its master, its pupil look and
 // the intruder team's name.
+// A text whose pairs the module heap cannot give leaves the store empty, as a missing one
+// does, with one line naming it.
+TEST_F(KotParse, ATextPastTheModuleHeapLeavesTheStoreEmpty)
+{
+    KotDataIn in;
+    in.enemies.resize(1);
+    parse(in);
+    ASSERT_EQ(store().enemy_count(), 1u);
+    std::string text = datagen::kot_enemy_data_text(in) + "\n";
+    for (size_t i = 0; i < 40000; ++i) text += "k" + std::to_string(i) + "=\n";
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    ::testing::internal::CaptureStdout();
+    kot_data_parse_bytes(get_gm_kot_dat(), text.data(), text.size());
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("rom/rob_ai/kotrial_enemy_data.txt: too large for the module heap: ", 0), 0u) << out;
+    EXPECT_EQ(store().enemy_count(), 0u);
+}
+
 TEST_F(KotParse, ProfilesFromEnemies)
 {
     KotDataIn in;

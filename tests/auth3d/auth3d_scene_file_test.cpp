@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "port/module_heap.h"
+#include "port/platform_system.h"
 #include "tests/auth3d/a3d_root.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/props_text.h"
@@ -219,6 +221,40 @@ TEST_F(A3dSceneFile, AFileMissingFromItsArchiveLoadsEmptyNamingBoth)
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
     a3d::Handle::release(second);
+}
+
+// A list counted at what its pairs allow (each element a pair of its own) whose elements the
+// module heap cannot give: the scene is refused before they are asked for, the fatal data error
+// naming the archive and the scene with the bytes it needed, and the list stays empty.
+TEST_F(A3dSceneFile, AListPastTheModuleHeapIsTheFatalDataErrorNamingTheScene)
+{
+    const struct {
+        const char* list;
+        size_t element;
+        size_t (*count)(a3d::Scene&);
+    } cases[] = {
+        {"light", sizeof(a3d::Light), [](a3d::Scene& s) { return s.lights.size(); }},
+        {"camera_root", sizeof(a3d::CameraRoot), [](a3d::Scene& s) { return s.camera_roots.size(); }},
+        {"object", sizeof(a3d::Object), [](a3d::Scene& s) { return s.objects.size(); }},
+        {"chara", sizeof(a3d::Chara), [](a3d::Scene& s) { return s.charas.size(); }},
+        {"point", sizeof(a3d::Point), [](a3d::Scene& s) { return s.points.size(); }},
+    };
+    for (const auto& c : cases) {
+        const size_t count = size_t(kModuleHeapSize / c.element + 1);
+        std::string text = std::string(c.list) + ".length=" + std::to_string(count) + "\n";
+        for (size_t i = 1; i < count; ++i) text += "k" + std::to_string(i) + "\n";
+        a3d::Scene* s = load(text);
+        ASSERT_NE(s, nullptr);
+        const char* reason = platform_data_error_reason();
+        EXPECT_EQ(std::string(reason ? reason : ""),
+                  "refused: too large for the module heap: " + std::to_string(uint64_t(count) * c.element) + " bytes needed")
+            << c.list;
+        EXPECT_EQ(BootModule::take_data_error(), "rom/auth_3d/CAT_A.farc:SCENE_A.a3da") << c.list;
+        EXPECT_EQ(c.count(*s), 0u) << c.list;
+        a3d::Handle::release(handle_);
+        handle_ = -1;
+        a3d::Auth3dManager::get_uid_data(uid("SCENE_A"))->parsed = false;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The escaped and canonical line forms of the key/value stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_properties_text.h"
 #include "fw/prj/prj_string.h"
+#include "tests/support/module_heap_hold.h"
 #include "tests/support/props_pairs.h"
 #include "tools/datagen/props_text.h"
 
@@ -369,6 +372,150 @@ TEST(PrjPropertiesEncoding, Utf8AndHexDigits)
     EXPECT_EQ(std::string(hex, 2), "a7");
     prj::hex_digits4(hex, 0x0BEF);
     EXPECT_EQ(std::string(hex, 4), "0bef");
+}
+
+// ---- memory a text asks of the module heap ----
+
+// n key lines "k<i><suffix>\n", i from 0.
+std::string key_lines(size_t n, const std::string& suffix = "")
+{
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += "k" + std::to_string(i) + suffix + "\n";
+    return text;
+}
+
+constexpr uint64_t kPairBytes = sizeof(CanonicalProperties::Map::value_type);
+
+// Lines that hold no key (empty lines, also ending in CR LF, comments, a line that begins with
+// "=") cost no pair: a text of 6 MiB of line ends around two pairs asks for two.
+TEST(PrjPropertiesHeap, CanonicalLinesWithoutAKeyCostNoPair)
+{
+    std::string crlf;
+    for (size_t i = 0; i < (1u << 20); ++i) crlf += "\r\n";
+    const std::string text = "a=1\n" + std::string(4u << 20, '\n') + crlf + "#c\n!d\n=e\n\r\nb=2";
+    CanonicalProperties c;
+    ASSERT_TRUE(c.load(text.data(), text.size()));
+    EXPECT_EQ(c.map().sorted_entries().capacity(), 2u);
+    EXPECT_EQ(pairs_of(c), (Pairs{{"a", "1"}, {"b", "2"}}));
+}
+
+// What the heap cannot give is refused before it is asked for: the text's copy, its pairs, or a
+// list read from it. The store is then empty, its memory given back, and says how many bytes.
+TEST(PrjPropertiesHeap, CanonicalTextTheHeapCannotHoldIsRefused)
+{
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    const struct {
+        const char* what;
+        std::string text;
+        uint64_t refused;
+    } cases[] = {
+        {"a copy past the heap", std::string(2u << 20, ' ') + "a=1\n", (2u << 20) + 5},
+        {"pairs past the heap", key_lines(40000), 40000 * kPairBytes},
+    };
+    for (const auto& c : cases) {
+        CanonicalProperties store;
+        EXPECT_FALSE(store.load(c.text.data(), c.text.size())) << c.what;
+        EXPECT_EQ(store.refused_bytes(), c.refused) << c.what;
+        EXPECT_EQ(store.map().size(), 0u) << c.what;
+        EXPECT_LT(store.text().capacity(), 64u) << c.what;
+        std::istringstream in(c.text);
+        EXPECT_FALSE(store.load(in)) << c.what << " (streamed)";
+        EXPECT_EQ(store.map().size(), 0u) << c.what;
+    }
+}
+
+struct HeapElement {
+    char bytes[1024];
+};
+int g_elements_read = 0;
+void read_element(CanonicalProperties&, CanonicalProperties::KeyBuilder, HeapElement&) { ++g_elements_read; }
+
+TEST(PrjPropertiesHeap, AListTheHeapCannotHoldIsRefusedAndSoIsEveryLaterAsk)
+{
+    const std::string text = "list.length=8000\n" + key_lines(8000);
+    CanonicalProperties c;
+    ASSERT_TRUE(c.load(text.data(), text.size()));
+    std::vector<HeapElement> list;
+    char buffer[64];
+    const CanonicalProperties::KeyBuilder key = CanonicalProperties::KeyBuilder{buffer, buffer, buffer + sizeof buffer} + "list";
+    {
+        const test_support::ModuleHeapHold hold(4u << 20);
+        ASSERT_TRUE(hold.held());
+        c.read_array(key, list);
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(g_elements_read, 0);
+        EXPECT_EQ(c.refused_bytes(), 8000u * sizeof(HeapElement));
+        EXPECT_FALSE(c.can_hold(1, 1));  // the text's walk is refused as a whole
+        ASSERT_TRUE(c.load(text.data(), text.size()));
+        EXPECT_EQ(c.refused_bytes(), 0u);
+        EXPECT_FALSE(c.can_hold(UINT64_MAX, 2));  // a product past 64 bits
+        EXPECT_EQ(c.refused_bytes(), UINT64_MAX);
+    }
+    c.read_array(key, list);  // the refusal stays until the next load
+    EXPECT_TRUE(list.empty());
+    ASSERT_TRUE(c.load(text.data(), text.size()));
+    c.read_array(key, list);
+    EXPECT_EQ(list.size(), 8000u);
+    EXPECT_EQ(g_elements_read, 8000);
+}
+
+// The lines of one key cost one pair however many there are: 1 MiB of "a=" lines (350,000)
+// keep one array of a few thousand pairs at most, and the first line's value.
+TEST(PrjPropertiesHeap, EscapedLinesOfOneKeyCostOnePair)
+{
+    std::string text = "a=first\n";
+    while (text.size() < (1u << 20)) text += "a=\n";
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    Properties p;
+    ASSERT_TRUE(p.load(text.data(), text.size()));
+    EXPECT_LE(p.map().sorted_entries().capacity(), 4096u);
+    EXPECT_EQ(pairs_of(p), (Pairs{{"a", "first"}}));
+}
+
+// Read in batches, the pairs are those of one merge of every line: in key order, and of equal
+// keys the first line's, whichever batch the later ones fall in.
+TEST(PrjPropertiesHeap, EscapedPairsOfManyBatchesAreThoseOfOneMerge)
+{
+    std::string text;
+    Pairs expected;
+    std::map<std::string, std::string> first;
+    for (size_t round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < 9000; ++i) {
+            const size_t k = (i * 7919 + round * 13) % 12000;
+            const std::string key = "k" + std::to_string(k), value = std::to_string(round) + "." + std::to_string(i);
+            text += key + "=" + value + "\n";
+            first.emplace(key, value);
+        }
+    }
+    for (const auto& [k, v] : first) expected.push_back({k, v});
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return prj::PropertyKeyLess()(std::string_view(a.first), std::string_view(b.first));
+    });
+    Properties p;
+    ASSERT_TRUE(p.load(text.data(), text.size()));
+    EXPECT_EQ(pairs_of(p), expected);
+    std::istringstream in(text);
+    Properties streamed;
+    ASSERT_TRUE(streamed.load(in));
+    EXPECT_EQ(pairs_of(streamed), expected);
+}
+
+TEST(PrjPropertiesHeap, EscapedPairsOrCopiesTheHeapCannotHoldAreRefused)
+{
+    const std::string text = key_lines(40000, "=v");
+    CanonicalProperties view;
+    ASSERT_TRUE(view.load(text.data(), text.size()));
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    Properties p;
+    EXPECT_FALSE(p.load(text.data(), text.size()));
+    EXPECT_GE(p.refused_bytes(), uint64_t(1u << 20));
+    EXPECT_EQ(p.map().size(), 0u);
+    EXPECT_FALSE(p.assign(view));
+    EXPECT_EQ(p.refused_bytes(), 40000 * sizeof(Properties::Map::value_type));
+    EXPECT_EQ(p.map().size(), 0u);
 }
 
 }  // namespace

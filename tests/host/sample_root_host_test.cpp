@@ -48,13 +48,16 @@
 #include "tests/support/build_paths.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/cs_writers.h"
+#include "tools/datagen/ai_writers.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/field_coli_writer.h"
+#include "tools/datagen/item_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/rob_writers.h"
 #include "tools/datagen/shared_names.h"
 #include "tools/datagen/sample_root.h"
+#include "tools/datagen/score_writers.h"
 #include "tools/datagen/sprite_writers.h"
 #include "tools/datagen/stage_samples.h"
 
@@ -2955,6 +2958,125 @@ TEST(DamagedRootObjectDatabaseSizes, EachShapeEndsAsTheListSays)
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("ObjectDatabaseSizes", rows, jobs);
+}
+
+// ---- memory rows: files inside their formats that ask for more than the module heap holds ----
+
+// The sample item table with its talk member's text replaced (stored compressed, as the
+// archive's members may be).
+void item_table_with_talk(datagen::Bytes& b, const std::string& talk)
+{
+    std::vector<test_support::FarcInput> inputs;
+    for (auto& [name, bytes] : datagen::sample_gm_itm_members()) {
+        const bool talk_member = name == "gm_itm_talk.bin";
+        inputs.push_back({name, talk_member ? datagen::Bytes(talk.begin(), talk.end()) : bytes, talk_member});
+    }
+    b = test_support::farc_image(inputs).bytes;
+}
+
+std::string sample_talk_text()
+{
+    for (auto& [name, bytes] : datagen::sample_gm_itm_members())
+        if (name == "gm_itm_talk.bin") return std::string(bytes.begin(), bytes.end());
+    return std::string();
+}
+
+// A list of count elements under key, each a pair of its own ("k<i>" lines after the length).
+std::string list_of_pairs(const std::string& key, size_t count)
+{
+    std::string text = key + "=" + std::to_string(count) + "\n";
+    for (size_t i = 1; i < count; ++i) text += "k" + std::to_string(i) + "\n";
+    return text;
+}
+
+// The versus run's entry scene GUL_3250 with a list counted first (so that its count is the
+// one read) at a count whose elements pass the module heap's 160 MiB.
+template <const char* List, size_t Count>
+void gul_with_list(datagen::Bytes& b)
+{
+    b = datagen::sample_auth3d_category("GUL", [](const std::string& uid, std::string& text) {
+        if (uid == "GUL_3250") text = list_of_pairs(std::string(List) + ".length", Count) + text;
+    });
+}
+constexpr char kLightList[] = "light";
+constexpr char kCameraRootList[] = "camera_root";
+constexpr char kObjectList[] = "object";
+constexpr char kCharaList[] = "chara";
+constexpr char kPointList[] = "point";
+
+// An escaped text with lines added after it: 4 MiB of "a=" lines, or distinct keys whose pairs
+// (64 bytes each) pass the heap.
+void append_lines_of_one_key(datagen::Bytes& b)
+{
+    b.push_back('\n');  // the text's last line may have no line feed of its own
+    while (b.size() < (4u << 20)) b.insert(b.end(), {'a', '=', '\n'});
+}
+void append_distinct_keys(datagen::Bytes& b)
+{
+    std::string lines = "\n";
+    for (size_t i = 0; i < 2800000; ++i) lines += "k" + std::to_string(i) + "=\n";
+    b.insert(b.end(), lines.begin(), lines.end());
+}
+void append_line_feeds(datagen::Bytes& b) { b.insert(b.end(), size_t(6u << 20), uint8_t('\n')); }
+
+// For each reader that a text sizes, its shapes of most memory per byte: line feeds (a pair
+// reserved for each, once), a member that fits the heap once, a list at the count its pairs
+// allow, lines of one key. What the reader can hold loads and plays as the sample does; what it
+// cannot is refused before it is asked for, with the file's answer.
+TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
+{
+    const std::string items = "kovra_data/rom/gm_itm_tbl.farc", gul = "kovra_data/rom/auth_3d/GUL.farc";
+    const std::string score = "kovra_data/rom/game_score.txt", ai = "kovra_data/rom/rob_ai/ai_data_2730.txt";
+    const std::string db = "kovra_data/rom/auth_3d/auth_3d_db.bin";
+    const Route* items_route = route_of_file("ItemTables", items);
+    const Route* score_route = route_of_file("ScoreSettings", score);
+    const Route* ai_route = route_of_file("AiData", ai);
+    // A shape the reader holds runs as the undamaged run does (an optional file's, compared
+    // with it: the harm is then no removal, which would ask for a line); one it cannot hold
+    // prints its line and goes on, or, a scene the match waits for, ends in the fatal data
+    // error naming the archive and the scene within the frames of a needed file's read after the
+    // match loads it (at frame 1005).
+    constexpr int kSceneLoaded = 1005 + kNeededFrames;
+    const char* item_refused = "rom/gm_itm_tbl.farc:gm_itm_talk.bin: too large for the module heap: ";
+    const char* score_refused = "rom/game_score.txt: too large for the module heap: ";
+    const char* ai_refused = "rom/rob_ai/ai_data_2730.txt: too large for the module heap: ";
+    const Harm held = Harm::Inverted;
+    const std::vector<HarmRow> rows = {
+        {items, held, kPathSpot, nullptr, items_route, -1, false,
+         [](datagen::Bytes& b) { item_table_with_talk(b, sample_talk_text() + std::string(6u << 20, '\n')); },
+         "the talk member's text and 6 MiB of line feeds"},
+        {items, Harm::Removed, kPathSpot, item_refused, items_route, -1, false,
+         [](datagen::Bytes& b) { item_table_with_talk(b, sample_talk_text() + std::string(80u << 20, ' ')); },
+         "the talk member's text and 80 MiB of spaces"},
+        {items, Harm::Removed, kPathSpot, item_refused, items_route, -1, false,
+         [](datagen::Bytes& b) {
+             item_table_with_talk(b, "version=6.000\nchara_list.length=1\nchara.0.id=TOR\n" +
+                                         list_of_pairs("chara.0.data_list.length", 800000));
+         },
+         "a talk list of 800,000 entries"},
+        {db, Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false, append_line_feeds, "the sample and 6 MiB of line feeds"},
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kLightList, 120000>,
+         "GUL_3250 with 120,000 lights"},
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kCameraRootList, 110000>,
+         "GUL_3250 with 110,000 camera roots"},
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kObjectList, 240000>,
+         "GUL_3250 with 240,000 objects"},
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kCharaList, 320000>,
+         "GUL_3250 with 320,000 charas"},
+        {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kPointList, 320000>,
+         "GUL_3250 with 320,000 points"},
+        {score, held, kPathSpot, nullptr, score_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
+        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys,
+         "2,800,000 distinct keys"},
+        {ai, held, kPathSpot, nullptr, ai_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
+        {ai, Harm::Removed, kPathSpot, ai_refused, ai_route, -1, false, append_distinct_keys, "2,800,000 distinct keys"},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    std::vector<HarmRow> some = rows;
+    if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
+        some.erase(std::remove_if(some.begin(), some.end(), [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
+                   some.end());
+    run_damage_rows("Memory", some, jobs);
 }
 
 // A sprite set archive written again with the first 16 bytes of its first member inverted (the

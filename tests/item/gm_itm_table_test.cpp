@@ -11,6 +11,7 @@
 #include "platform/kovra_platform.h"
 #include "port/file.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/item_writers.h"
 
 namespace {
@@ -248,6 +249,43 @@ TEST_F(GmItmTableText, ListLengthsBeyondWhatTheFileHoldsAreRefused)
     EXPECT_TRUE(gm_itm_chara_voices(0)[0].voices[kTalkWin].empty());
     parse(kGmItmCap, "version=6.000\nchara_list.length=2147483647\nchara.0.id=TOR\nchara.0.data_list.length=1\n");
     EXPECT_EQ(gm_itm_cap_count(0), 0);
+}
+
+// A member whose text or lists the module heap cannot give is not read: its one line, and every
+// list of its kind empty (those of an earlier read too), the other kinds as they were.
+TEST_F(GmItmTableText, AMemberPastTheModuleHeapIsNotReadAndItsListsAreEmpty)
+{
+    parse(kGmItmTalk, {{"TOR", {gm_itm_entry("1", "NONE", "0", {{".win_voice_list.length", "1"}, {".win_voice.0.id", "w.adx"}})}}});
+    parse(kGmItmCapsule, {{"TOR", {gm_itm_entry("1", "RARE", "0")}}});
+    ASSERT_EQ(gm_itm_chara_voice_count(0), 1);
+    constexpr size_t kEntries = 40000;
+    std::string talk = "version=6.000\nchara_list.length=1\nchara.0.id=TOR\nchara.0.data_list.length=" +
+                       std::to_string(kEntries) + "\n";
+    for (size_t i = 0; i < kEntries; ++i) talk += "k" + std::to_string(i) + "\n";
+    const struct {
+        std::string text;
+        uint64_t needed;
+    } cases[] = {
+        {talk, uint64_t(kEntries) * sizeof(TalkItem)},                // the list: 200 bytes an entry
+        {std::string(5u << 20, ' '), (5u << 20) + 1},                // the text's copy
+        {"version=6.000\n" + std::string(3u << 20, '\n'), 0},        // line feeds cost nothing
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        {
+            const test_support::ModuleHeapHold hold(4u << 20);
+            ASSERT_TRUE(hold.held());
+            log = parse(kGmItmTalk, c.text);
+        }
+        if (c.needed == 0) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(log, "rom/gm_itm_tbl.farc:gm_itm_talk.bin: too large for the module heap: " + std::to_string(c.needed) +
+                           " bytes needed, member not read\n");
+        EXPECT_EQ(gm_itm_chara_voice_count(0), 0);
+        EXPECT_EQ(gm_itm_capsule_count(0), 1);
+    }
 }
 
 TEST_F(GmItmTableText, BinaryMembersConvertTheirFirst672BytesAndCheckEachCharactersRecords)

@@ -8,6 +8,7 @@
 #include "arcade/src/score/game_score_setting.h"
 #include "platform/kovra_platform.h"
 #include "tests/support/boot_root.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/score_writers.h"
 
 namespace {
@@ -57,6 +58,28 @@ TEST(GameScoreSettingRead, WithoutAVersionNothingIsReadOrPrinted)
     EXPECT_TRUE(s.chara_list.empty());
     EXPECT_TRUE(s.formula.damage.empty());
     EXPECT_EQ(s.stage_medal[0], 0);
+}
+
+// Pairs the module heap cannot give: the text is not taken, in one line, and every query answers
+// its fallback; the lines of one key, however many, are one pair and read.
+TEST(GameScoreSettingRead, ATextPastTheModuleHeapIsNotTakenAndOneKeysLinesAreOnePair)
+{
+    const std::string sample = datagen::game_score_text(datagen::sample_game_score_pairs());
+    std::string distinct = sample, repeated = sample;
+    for (size_t i = 0; i < 40000; ++i) distinct += "k" + std::to_string(i) + "=\n";
+    while (repeated.size() < (1u << 20)) repeated += "a=\n";
+    const test_support::ModuleHeapHold hold(1u << 20);
+    ASSERT_TRUE(hold.held());
+    GameScoreSetting refused, read;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(refused.parse_text(distinct.data(), distinct.size()));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.rfind("rom/game_score.txt: too large for the module heap: ", 0), 0u) << log;
+    EXPECT_EQ(log.find("bytes needed, not read\n"), log.size() - 23) << log;
+    EXPECT_FALSE(refused.is_loaded());
+    EXPECT_TRUE(refused.chara_list.empty());
+    EXPECT_TRUE(read.parse_text(repeated.data(), repeated.size()));
+    EXPECT_EQ(read.chara_list.size(), 21u);
 }
 
 TEST(GameScoreSettingRead, AFixedListOfTheWrongLengthStaysEmptyAndTheRestIsRead)

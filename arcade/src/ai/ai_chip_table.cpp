@@ -2,7 +2,6 @@
 #include "arcade/src/ai/ai_chip_table.h"
 
 #include <new>
-#include <sstream>
 
 #include "arcade/src/ai/ai_systems.h"
 #include "fw/prj/prj_properties.h"
@@ -57,9 +56,13 @@ void AiChipTable::parse_loaded()
 {
     Properties properties;
     const char* data = static_cast<const char*>(request.get_data());
-    std::istringstream in(data ? std::string(data, size_t(request.get_size())) : std::string());
-    properties.load(in);
-    read_result = ai_chip_table_read(this, properties) ? 1 : 0;
+    if (properties.load(data, data ? size_t(request.get_size()) : 0)) {
+        read_result = ai_chip_table_read(this, properties) ? 1 : 0;
+    } else {
+        prj::print("rom/gm_chip_tbl.farc:gm_chip.bin: too large for the module heap: %llu bytes needed\n",
+                   static_cast<unsigned long long>(properties.refused_bytes()));
+        read_result = 0;
+    }
     request.close(true);
     loading = 0;
 }

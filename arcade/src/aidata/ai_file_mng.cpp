@@ -59,8 +59,13 @@ void AiFile::restore_bytes(const uint8_t* bytes, uint64_t n)
     if (!bytes) n = 0;
     if (n >= 9 && std::memcmp(bytes, "#AIFTEXT", 8) == 0) {
         Properties store;
-        std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), size_t(n)));
-        store.load(in);
+        // A text whose pairs the module heap cannot give is not taken, as one not read.
+        if (!store.load(reinterpret_cast<const char*>(bytes), size_t(n))) {
+            prj::print("%s: too large for the module heap: %llu bytes needed, not read\n", path.c_str(),
+                       static_cast<unsigned long long>(store.refused_bytes()));
+            pending = false;
+            return;
+        }
         ai_file_check_text(&store, path);
         ai_file_read_text(b, &store);
         b->loaded_file = uint32_t(number);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,9 +301,13 @@ void kot_data_parse_bytes(GmKotDat* d, const char* bytes, size_t size)
 {
     kot_data_clear(d);
     Properties p;
-    // Exactly the loaded bytes: the text ends where the load ends, terminator or not.
-    std::istringstream in(std::string(bytes, size));
-    p.load(in);
+    // Exactly the loaded bytes: the text ends where the load ends, terminator or not. A text
+    // whose pairs the module heap cannot give leaves the store empty, as a missing one does.
+    if (!p.load(bytes, size)) {
+        prj::print("%s: too large for the module heap: %llu bytes needed, not read\n", kKotDataPath + 2,
+                   static_cast<unsigned long long>(p.refused_bytes()));
+        return;
+    }
     const Keys k(&p);
     read_enemies(d, k);
     read_teams(d, k);

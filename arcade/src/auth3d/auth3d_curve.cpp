@@ -26,6 +26,7 @@ bool Fcurve::load(CanonicalProperties& p, KeyBuilder key)
     const KeyBuilder length = list + "length";
     const size_t count = p.get_count(length.view());
     if (count == 0 && p.get_int(length.view(), 0) > 0) return true;  // refused: more keys than the text holds
+    if (!p.can_hold(count, sizeof(KeyData))) return true;             // refused: more than the heap can give
     keys.assign(count, KeyData{0.0f, 0.0f, 0.0f, 0.0f});
     for (size_t k = 0; k < count; ++k) {
         const KeyBuilder element = list + uint64_t(k);

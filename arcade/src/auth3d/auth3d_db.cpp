@@ -37,6 +37,14 @@ const UidDBData* valid_entry(Uid uid)
 
 }  // namespace
 
+void refuse_too_large(const char* file, uint64_t bytes)
+{
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "refused: too large for the module heap: %llu bytes needed",
+                  static_cast<unsigned long long>(bytes));
+    file_fatal_data_error(file, reason);
+}
+
 void UidDBInfo::load(const void* data, uint64_t size)
 {
     uid_db.clear();
@@ -50,7 +58,10 @@ void UidDBInfo::load(const void* data, uint64_t size)
         file_fatal_data_error(DB_FILE, "refused: not a scene database");
         return;
     }
-    properties.load(static_cast<const char*>(data), size_t(size));
+    if (!properties.load(static_cast<const char*>(data), size_t(size))) {
+        refuse_too_large(DB_FILE, properties.refused_bytes());
+        return;
+    }
 
     char buffer[kKeyBufferSize];
     const KeyBuilder root{buffer, buffer, buffer + sizeof buffer};
@@ -68,8 +79,22 @@ void UidDBInfo::load(const void* data, uint64_t size)
         }
     }
 
+    // Both lists are sized before either is read: each key of its own buffer.
+    char uid_buffer[kKeyBufferSize];
     const KeyBuilder category = root + "category.";
+    const KeyBuilder uid = KeyBuilder{uid_buffer, uid_buffer, uid_buffer + sizeof uid_buffer} + "uid.";
     const size_t category_count = properties.get_count((category + "length").view());
+    const size_t uid_count = properties.get_count((uid + "length").view());
+    // What the lists make: the database's records, the manager's tables of each, a name's
+    // index entry and its place in its category's list. The counts are bounded by the pairs.
+    const uint64_t bytes = uint64_t(category_count) * (sizeof(CategoryDBData) + sizeof(CategoryData)) +
+                           uint64_t(uid_count) * (sizeof(UidDBData) + sizeof(UidData) + sizeof(Uid) +
+                                                  2 * sizeof(prj::FixedCharPtr));
+    if (!properties.can_hold(bytes, 1)) {
+        refuse_too_large(DB_FILE, properties.refused_bytes());
+        CanonicalProperties::swap_clear(properties);
+        return;
+    }
     category_db.resize(category_count);
     for (size_t i = 0; i < category_count; ++i) {
         const KeyBuilder element = category + uint64_t(i);
@@ -83,8 +108,6 @@ void UidDBInfo::load(const void* data, uint64_t size)
         }
     }
 
-    const KeyBuilder uid = root + "uid.";
-    const size_t uid_count = properties.get_count((uid + "length").view());
     uid_db.resize(uid_count);
     for (size_t n = 0; n < uid_count; ++n) {
         UidDBData& entry = uid_db[n];

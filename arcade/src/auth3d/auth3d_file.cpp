@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "arcade/src/auth3d/auth3d.h"
+#include "arcade/src/auth3d/auth3d_event.h"
 #include "arcade/src/objset/objset.h"
 #include "arcade/src/render/texture.h"
 #include "arcade/src/sound/sound.h"
@@ -13,6 +14,12 @@ namespace a3d {
 namespace {
 
 constexpr const char* kBuildName = "a3d::Scene::M_loadFromProperties";
+// The most one event of a scene text can make: its record (of the largest kind), its place in
+// the scene's list and its two entries in the time order.
+constexpr size_t kEventBytes = std::max({sizeof(EventFX), sizeof(EventFXSmoothCut), sizeof(EventFilterFade),
+                                         sizeof(EventFilterTimeStop), sizeof(EventMot), sizeof(EventSnd),
+                                         sizeof(EventA2d)}) +
+                               sizeof(std::unique_ptr<Event>) + 2 * sizeof(EventTime);
 
 bool has_key(CanonicalProperties& p, KeyBuilder key) { return p.has(key.view()); }
 
@@ -136,7 +143,8 @@ bool Object::load(CanonicalProperties& p, KeyBuilder key)
     transform.load(p, key);
     const KeyBuilder child = key + ".child.";
     const size_t count = p.get_count((child + "length").view());
-    if (count != 0) {
+    // Each name gives a link to its object as well.
+    if (count != 0 && p.can_hold(count, sizeof(std::string) + sizeof(Object*))) {
         child_names.resize(count);
         for (size_t j = 0; j < count; ++j) child_names[j] = p.get_string((child + uint64_t(j)).view(), "");
     }
@@ -228,7 +236,7 @@ void Scene::M_loadFromProperties(CanonicalProperties& p)
 
     const KeyBuilder list = root + "object_list.";
     const size_t list_count = p.get_count((list + "length").view());
-    if (list_count != 0) {
+    if (list_count != 0 && p.can_hold(list_count, sizeof(std::string) + sizeof(Object*))) {
         object_list_names.resize(list_count);
         for (size_t i = 0; i < list_count; ++i) object_list_names[i] = p.get_string((list + uint64_t(i)).view(), "");
     }
@@ -244,7 +252,7 @@ void Scene::M_loadFromProperties(CanonicalProperties& p)
     voice_names.clear();
     const KeyBuilder event = root + "event.";
     const size_t event_count = p.get_count((event + "length").view());
-    if (event_count != 0) {
+    if (event_count != 0 && p.can_hold(event_count, kEventBytes)) {
         for (size_t i = 0; i < event_count; ++i) {
             const KeyBuilder key = event + uint64_t(i);
             if (Event* e = create_event(p, key)) {
@@ -314,6 +322,12 @@ void Scene::load_exec()
         u->parsed = true;
     }
     M_loadFromProperties(u->properties);
+    // The match waits for the scene: a text whose scene the module heap cannot hold (its copy,
+    // its pairs or a list) ends the run, naming the scene.
+    if (u->properties.refused_bytes() != 0) {
+        refuse_too_large(uid_file_path(uid).c_str(), u->properties.refused_bytes());
+        return;
+    }
     const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     prj::print("%s: elapsed time %d\n", "void a3d::Scene::load_exec()", int32_t(spent.count()));
     notify(&EventListener::on_load);

@@ -16,6 +16,7 @@
 #include "fw/prj/prj_string.h"
 #include "port/arcade_stubs.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 #include "port/port_stubs.h"
 
 namespace {
@@ -94,23 +95,33 @@ struct GmItmTable {
     // fail with it (the file layer names each one) add no line of their own.
     bool unread_named = false;
 
+    // Empties every list of one list kind (a slot of the base archive).
+    void forget(int32_t slot)
+    {
+        auto empty = [](auto& lists) {
+            for (auto& list : lists) list = {};
+        };
+        switch (slot) {
+        case kGmItmCapsule: empty(capsule); break;
+        case kGmItmRankup: empty(rankup); break;
+        case kGmItmCap: empty(cap); break;
+        case kGmItmTerminal: empty(terminal); break;
+        case kGmItmNetAttr: empty(net_attr); break;
+        case kGmItmTalk: empty(talk); break;
+        case kGmItmAuth3d: empty(auth_3d); break;
+        case kGmItmBranch: empty(branch); break;
+        case kGmItmColor: empty(color); break;
+        case kGmItmEx: empty(ex); break;
+        case kGmItmGroup: empty(group); break;
+        case kGmItmWord: empty(word); break;
+        case kGmItmPremiumCapsule: empty(premium_capsule); break;
+        default: break;
+        }
+    }
+
     void forget_lists()
     {
-        for (int32_t c = 0; c < kGmItmCharaCount; ++c) {
-            capsule[c] = {};
-            rankup[c] = {};
-            cap[c] = {};
-            terminal[c] = {};
-            net_attr[c] = {};
-            talk[c] = {};
-            auth_3d[c] = {};
-            branch[c] = {};
-            color[c] = {};
-            ex[c] = {};
-            group[c] = {};
-            word[c] = {};
-            premium_capsule[c] = {};
-        }
+        for (int32_t s = 0; s < kGmItmListKinds; ++s) forget(s);
     }
 };
 
@@ -145,14 +156,17 @@ class TextReader {
 public:
     TextReader(GmItmTable& table, int32_t slot) : table_(table), store_(table.slots[slot].store), slot_(slot) {}
 
-    void read(const char* data, size_t size)
+    // The walk of the member's text; the bytes of memory the module heap could not give it
+    // (its text, its pairs or a list), 0 when it read whole.
+    uint64_t read(const char* data, size_t size)
     {
-        store_.load(data ? data : "", data ? size : 0);
+        if (!store_.load(data ? data : "", data ? size : 0)) return store_.refused_bytes();
         check_version();
         // The patch's lists belong to no list kind: it only reports its version.
-        if (slot_ == kGmItmPatchSlot) return;
+        if (slot_ == kGmItmPatchSlot) return 0;
         const int32_t blocks = count("chara_list.length");
-        for (int32_t i = 0; i < blocks; ++i) read_block(i);
+        for (int32_t i = 0; i < blocks && store_.refused_bytes() == 0; ++i) read_block(i);
+        return store_.refused_bytes();
     }
 
 private:
@@ -186,14 +200,15 @@ private:
         const int32_t chara = item_symbol_lookup(*id);
         if (!chara_in_range(chara)) return;
         const int32_t entries = count(block + ".data_list.length");
-        if (entries <= 0) return;
-        allocate(chara, size_t(entries));
+        if (entries <= 0 || !allocate(chara, size_t(entries))) return;
         for (int32_t h = 0; h < entries; ++h) read_entry(chara, h, block + ".data." + std::to_string(h));
     }
 
-    // A later block for the same character replaces the list of an earlier one.
-    void allocate(int32_t chara, size_t n)
+    // A later block for the same character replaces the list of an earlier one. False when the
+    // module heap cannot give the list (the store keeps the refusal).
+    bool allocate(int32_t chara, size_t n)
     {
+        if (!store_.can_hold(n, entry_size())) return false;
         const size_t c = size_t(chara);
         switch (slot_) {
         case kGmItmCapsule: table_.capsule[c].assign(n, CapsuleItem{}); break;
@@ -208,6 +223,26 @@ private:
         case kGmItmWord: table_.word[c].assign(n, gm_itm::WordItemData{}); break;
         case kGmItmPremiumCapsule: table_.premium_capsule[c].assign(n, CapsuleItem{}); break;
         default: break;
+        }
+        return true;
+    }
+
+    // The bytes of one entry of this member's lists.
+    size_t entry_size() const
+    {
+        switch (slot_) {
+        case kGmItmCapsule:
+        case kGmItmPremiumCapsule: return sizeof(CapsuleItem);
+        case kGmItmRankup: return sizeof(RankupItem);
+        case kGmItmCap:
+        case kGmItmTerminal: return sizeof(CapItem);
+        case kGmItmNetAttr: return sizeof(std::string);
+        case kGmItmTalk: return sizeof(TalkItem);
+        case kGmItmAuth3d: return sizeof(Auth3dItem);
+        case kGmItmBranch: return sizeof(BranchItem);
+        case kGmItmEx: return sizeof(ExItem);
+        case kGmItmWord: return sizeof(gm_itm::WordItemData);
+        default: return 0;
         }
     }
 
@@ -257,7 +292,7 @@ private:
         entry.id = id;
         for (int32_t f = 0; f < kTalkFamilies; ++f) {
             const int32_t n = count(p + kVoiceListKeys[f]);
-            if (n <= 0) continue;
+            if (n <= 0 || !store_.can_hold(size_t(n), sizeof(std::string))) continue;
             std::vector<std::string>& list = entry.voices[f];
             list.assign(size_t(n), std::string());
             for (int32_t k = 0; k < n; ++k) {
@@ -314,6 +349,7 @@ private:
             prj::print("Invalid word-item property!\n");
             return;
         }
+        if (!store_.can_hold(size_t(n), sizeof(WordItemInfo))) return;
         entry.info.assign(size_t(n), WordItemInfo{});
         for (int32_t k = 0; k < n; ++k) {
             const std::string element = info + "." + std::to_string(k);
@@ -342,8 +378,9 @@ uint32_t load_u32(const uint8_t* p)
     return v;
 }
 
+// The bytes of the module heap the lists would need, 0 when they were read.
 template <class T>
-void read_binary_records(PerChara<T>& lists, int32_t slot, uint8_t* data, size_t size)
+uint64_t read_binary_records(PerChara<T>& lists, int32_t slot, uint8_t* data, size_t size)
 {
     // The first 672 bytes are turned from big-endian into host order as 32-bit words, whatever
     // lies there: the offsets and counts, and any record stored within them.
@@ -365,22 +402,43 @@ void read_binary_records(PerChara<T>& lists, int32_t slot, uint8_t* data, size_t
                        c);
             continue;
         }
+        if (!module_heap_can_give(uint64_t(count) * sizeof(T))) return uint64_t(count) * sizeof(T);
         std::vector<T>& list = lists[size_t(c)];
         list.assign(size_t(count), T{});
         for (int32_t r = 0; r < count; ++r) std::memcpy(&list[size_t(r)], data + offset + size_t(r) * sizeof(T), sizeof(T));
     }
+    return 0;
+}
+
+// A member as the file layer names it: the archive and the member, without a leading "./"
+// (a base archive's member by its names when no request asked for it).
+std::string member_path(GmItmSlot& slot, int32_t s)
+{
+    std::string asked = slot.file.asked_path();
+    if (asked.empty() && s != kGmItmPatchSlot) {
+        asked.assign(kArchivePath);
+        asked.push_back(':');
+        asked.append(kMemberNames[s]);
+    }
+    return asked.rfind("./", 0) == 0 ? asked.substr(2) : asked;
 }
 
 void parse_slot(GmItmTable& table, int32_t slot, uint8_t* data, size_t size)
 {
+    uint64_t refused = 0;
     if (slot == kGmItmColor) {
-        read_binary_records(table.color, slot, data, data ? size : 0);
+        refused = read_binary_records(table.color, slot, data, data ? size : 0);
     } else if (slot == kGmItmGroup) {
-        read_binary_records(table.group, slot, data, data ? size : 0);
+        refused = read_binary_records(table.group, slot, data, data ? size : 0);
     } else {
-        TextReader(table, slot).read(reinterpret_cast<const char*>(data), size);
+        refused = TextReader(table, slot).read(reinterpret_cast<const char*>(data), size);
         CanonicalProperties::swap_clear(table.slots[slot].store);
     }
+    if (refused == 0) return;
+    // Its lists stay empty, as for a member that cannot be read.
+    table.forget(slot);
+    prj::print("%s: too large for the module heap: %llu bytes needed, member not read\n",
+               member_path(table.slots[slot], slot).c_str(), static_cast<unsigned long long>(refused));
 }
 
 void load_member(GmItmSlot& slot, const char* archive, const char* member)
@@ -462,11 +520,8 @@ bool item_table_poll()
         // first such member of the base archive is named (a broken archive fails every member
         // the same way), and one not read has no version to report.
         if (failed) {
-            if (s == kGmItmPatchSlot || !g_table->unread_named) {
-                const std::string asked = slot.file.asked_path();
-                prj::print("%s: broken data, member not read\n",
-                           asked.rfind("./", 0) == 0 ? asked.c_str() + 2 : asked.c_str());
-            }
+            if (s == kGmItmPatchSlot || !g_table->unread_named)
+                prj::print("%s: broken data, member not read\n", member_path(slot, s).c_str());
             if (s != kGmItmPatchSlot) g_table->unread_named = true;
         } else {
             parse_slot(*g_table, s, static_cast<uint8_t*>(slot.file.get_data()), size_t(slot.file.get_size()));

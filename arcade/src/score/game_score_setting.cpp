@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <sstream>
 
 #include "arcade/src/rob/rob_chara_data.h"
 #include "arcade/src/stage/stage_task.h"
@@ -109,9 +108,12 @@ void GameScoreSetting::parse_file()
 bool GameScoreSetting::parse_text(const char* data, size_t size)
 {
     Properties props;
-    {
-        std::istringstream in(std::string(data, size));
-        props.load(in);
+    if (!props.load(data, size)) {
+        // Not taken: every query answers its fallback, as without the file.
+        prj::print("%s: too large for the module heap: %llu bytes needed, not read\n", kPath + 2,
+                   static_cast<unsigned long long>(props.refused_bytes()));
+        close_file();
+        return false;
     }
     const std::string* version = find(props, "version");
     if (!version) return false;
