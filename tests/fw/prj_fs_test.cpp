@@ -423,6 +423,12 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
              fs::create_symlink(d / "real/made.bin", d / "link2");
          },
          false, prj::kWrittenWhole, "", "", {{"real/made.bin", "new"}}},
+        {"a loop of links",
+         [](const fs::path& d) {
+             fs::create_symlink("loop", d / "save.bin");
+             fs::create_symlink("save.bin", d / "loop");
+         },
+         false, prj::kWriteNotOpened, "save.bin", "too many levels of symbolic links", {}},
         {"a file made read-only",
          [](const fs::path& d) {
              std::ofstream(d / "save.bin") << "old";
