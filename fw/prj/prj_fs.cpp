@@ -308,30 +308,38 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
             std::fclose(old);
         }
     }
+    // The file written in place, as the open of the name for writing would: where no file can
+    // be made beside it, or the one made cannot take the name.
+    const auto write_in_place = [&] {
+        std::FILE* file = kp_crt_fsopen(name.c_str(), "wb");
+        if (!file) return failed(kWriteNotOpened, path, errno);
+        const bool written = put(file, content);
+        int err = errno;
+        return close_written(file, written, &err) ? int32_t(kWrittenWhole) : failed(kWriteFailed, path, err, &name);
+    };
+    const auto refused = [](int err) { return err == EACCES || err == EPERM; };
     const std::string temporary = name + ".tmp";
     std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
-    bool in_place = false;
     if (!file) {
         const int err = errno;
-        // No file can be made beside it: written in place, as the open of the name would.
-        if (!replace || (err != EACCES && err != EPERM) ||
-            GetFileAttributesA(temporary.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return failed(kWriteNotOpened, temporary, err);
-        file = kp_crt_fsopen(name.c_str(), "wb");
-        if (!file) return failed(kWriteNotOpened, path, errno);
-        in_place = true;
+        // A directory that may not be written, with nothing at the temporary's name.
+        if (replace && refused(err) && GetFileAttributesA(temporary.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return write_in_place();
+        return failed(kWriteNotOpened, temporary, err);
     }
     const bool written = put(file, content);
     int err = errno;
     if (!close_written(file, written, &err)) {
-        if (!in_place) std::remove(temporary.c_str());
-        return failed(kWriteFailed, path, err, in_place ? &name : &temporary);
+        std::remove(temporary.c_str());
+        return failed(kWriteFailed, path, err, &temporary);
     }
-    if (in_place) return kWrittenWhole;
     if (!replace) return fs_rename_file(temporary, name) == 0 ? kWrittenWhole : failed(kWriteNotNamed, path, errno);
     if (MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) return kWrittenWhole;
     err = errno;
     std::remove(temporary.c_str());
+    // A directory that lets a file be made but not replace this one (a sticky directory, the
+    // file another user's).
+    if (refused(err)) return write_in_place();
     return failed(kWriteNotNamed, path, err);
 }
 

@@ -82,8 +82,9 @@ struct WriteFailure {
 // in that file's directory and renamed there, so the links stay. What stands there but is no
 // file is not replaced, and a file that may not be opened for writing (one made read-only) is
 // refused as its open would be; both write nothing. Where no file can be made beside it (a
-// directory that may not be written, with nothing at the temporary's name) the file is written
-// in place, as an open for writing would: a write that fails then leaves it cut.
+// directory that may not be written, with nothing at the temporary's name) or the one made may
+// not replace it (a sticky directory, the file another user's), the file is written in place,
+// as an open for writing would: a write that fails then leaves it cut.
 // A write or close that fails (a full disk) removes the temporary file, so whatever stood at the
 // name stays as it was; so does a rename that fails in replacing. `failure`, when given, says
 // why on every result but kWrittenWhole.

@@ -446,6 +446,15 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
          },
          true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"another user's writable file in a sticky directory",
+         [](const fs::path& d) {
+             std::ofstream(d / "save.bin") << "old";
+             fs::permissions(d / "save.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::group_write | fs::perms::others_read |
+                                                 fs::perms::others_write);
+             fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
+         },
+         true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
         {"no file in a directory that may not be written",
          [](const fs::path& d) {
              fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
