@@ -393,6 +393,19 @@ private:
     bool switched_ = false;
 };
 
+// Modes for every class of user alike.
+constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kWritable = kReadable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kUnwritableDir = kReadable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// "old" at save.bin in the directory, with the file's and the directory's modes.
+void old_file(const fs::path& dir, fs::perms file, fs::perms directory)
+{
+    std::ofstream(dir / "save.bin") << "old";
+    fs::permissions(dir / "save.bin", file);
+    fs::permissions(dir, directory);
+}
+
 // A replacing write beside its name, over what a user may have put there: through links it
 // writes the file they end at, beside it, and keeps them; a file made read-only is refused; a
 // file in a directory that may not be written is written in place; what stands at the
@@ -429,37 +442,15 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
              fs::create_symlink("save.bin", d / "loop");
          },
          false, prj::kWriteNotOpened, "save.bin", "too many levels of symbolic links", {}},
-        {"a file made read-only",
-         [](const fs::path& d) {
-             std::ofstream(d / "save.bin") << "old";
-             fs::permissions(d / "save.bin", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-             fs::permissions(d, fs::perms::all);
-         },
+        {"a file made read-only", [](const fs::path& d) { old_file(d, kReadable, fs::perms::all); },
          true, prj::kWriteNotOpened, "save.bin", "permission denied", {{"save.bin", "old"}}},
         {"a writable file in a directory that may not be written",
-         [](const fs::path& d) {
-             std::ofstream(d / "save.bin") << "old";
-             fs::permissions(d / "save.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                 fs::perms::group_write | fs::perms::others_read |
-                                                 fs::perms::others_write);
-             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-         },
+         [](const fs::path& d) { old_file(d, kWritable, kUnwritableDir); },
          true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
         {"another user's writable file in a sticky directory",
-         [](const fs::path& d) {
-             std::ofstream(d / "save.bin") << "old";
-             fs::permissions(d / "save.bin", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                 fs::perms::group_write | fs::perms::others_read |
-                                                 fs::perms::others_write);
-             fs::permissions(d, fs::perms::all | fs::perms::sticky_bit);
-         },
+         [](const fs::path& d) { old_file(d, kWritable, fs::perms::all | fs::perms::sticky_bit); },
          true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
-        {"no file in a directory that may not be written",
-         [](const fs::path& d) {
-             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-         },
+        {"no file in a directory that may not be written", [](const fs::path& d) { fs::permissions(d, kUnwritableDir); },
          true, prj::kWriteNotOpened, "save.bin", "permission denied", {}},
         {"a FIFO at the temporary's name",
          [](const fs::path& d) {
