@@ -565,6 +565,39 @@ KP_API const char* kp_fs_not_a_file(const char* path)
     return "a device";
 }
 
+KP_API size_t kp_fs_final_name(const char* path, char* buffer, size_t size)
+{
+    std::string name = path ? posix_path(path) : std::string();
+    if (name.empty()) {
+        errno = ENOENT;
+        return 0;
+    }
+    for (int links = 0;; ++links) {
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (links == 40) {
+            errno = ELOOP;
+            return 0;
+        }
+        std::vector<char> target(PATH_MAX);
+        const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+        if (n < 0) return 0;
+        if (n == 0 || size_t(n) == target.size()) {
+            errno = ENAMETOOLONG;
+            return 0;
+        }
+        const std::string to(target.data(), size_t(n));
+        const size_t cut = name.rfind('/');
+        name = to[0] == '/' || cut == std::string::npos ? to : name.substr(0, cut + 1) + to;
+    }
+    if (!buffer || name.size() >= size) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return name.size();
+}
+
 KP_API BOOL MoveFileExA(const char* from, const char* to, DWORD flags)
 {
     int err = move_path(posix_path(from), posix_path(to), (flags & MOVEFILE_REPLACE_EXISTING) != 0,

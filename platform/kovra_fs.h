@@ -132,6 +132,12 @@ KP_API std::FILE* kp_crt_fsopen_or_device(const char* path, const char* mode);
 // What lies at a path that is there but is no file: "a directory", "a FIFO", "a device" or
 // "a socket" (links followed); null for a file, or where nothing lies.
 KP_API const char* kp_fs_not_a_file(const char* path);
+// The name a path's symbolic links end at: each link is replaced by what it names (a relative
+// target taken from the link's directory) until the name is no link, or names nothing; a path
+// that is no link is its own. Writes it with its terminator and returns its length; 0 with
+// errno set when a chain of more than 40 links loops (ELOOP), a link cannot be read, or the name
+// does not fit into `size` bytes (ENAMETOOLONG).
+KP_API size_t kp_fs_final_name(const char* path, char* buffer, size_t size);
 
 // ---- files behind handles ---------------------------------------------------------------------
 // A file opened here is a byte stream for ReadFile, WriteFile, FlushFileBuffers and

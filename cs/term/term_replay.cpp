@@ -242,23 +242,15 @@ bool term_replay_write_file(const void* data, int32_t length)
     // The file goes to the current directory, never to the file-system root. It is written
     // beside its name and renamed over the old one when whole, so a write that fails leaves the
     // old file as it was. Only a file is replaced: a FIFO at the name would stop the run.
-    const struct Trace {
-        const void* data;
-        int32_t length;
-    } trace{data, length};
-    auto put = [](std::FILE* file, const void* content) {
-        const Trace& t = *static_cast<const Trace*>(content);
-        return !(t.data && t.length > 0) || std::fwrite(t.data, 1, size_t(t.length), file) == size_t(t.length);
-    };
-    int err = 0;
-    const int32_t result = prj::write_beside(kReplayName, true, put, &trace, &err);
+    prj::WriteFailure failure;
+    const int32_t result =
+        prj::write_bytes_beside(kReplayName, true, data, data && length > 0 ? size_t(length) : 0, &failure);
     if (result == prj::kWriteNotOpened) {
         prj::print("ERROR: can't open %s\n", kReplayFile);
-        prj::print("%s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
+        prj::print("%s: %s\n", failure.name.c_str(), failure.cause.c_str());
         return false;
     }
-    if (result != prj::kWrittenWhole)
-        prj::print("ERROR: can't write %s: %s\n", kReplayName, prj::file_failure_cause(kReplayName, err).c_str());
+    if (result != prj::kWrittenWhole) prj::print("ERROR: can't write %s: %s\n", kReplayName, failure.cause.c_str());
     return result == prj::kWrittenWhole;
 }
 

@@ -285,28 +285,76 @@ bool close_written(std::FILE* file, bool written, int* err)
 }
 
 int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FILE* file, const void* content),
-                     const void* content, int* err)
+                     const void* content, WriteFailure* failure)
 {
-    *err = 0;
-    // What stands at the name but is no file (a directory, a FIFO, a device) is not replaced.
-    if (replace && !not_a_file_cause(path.c_str()).empty()) return kWriteNotOpened;
-    const std::string temporary = path + ".tmp";
+    // The cause is that of what stands at `at` (by default the name that failed).
+    const auto failed = [&](int32_t result, const std::string& named, int err, const std::string* at = nullptr) {
+        if (failure) *failure = {named, file_failure_cause((at ? *at : named).c_str(), err)};
+        return result;
+    };
+    std::string name = path;
+    if (replace) {
+        // Through its links to the file they name: the link is kept, its file replaced.
+        char final_name[4096];
+        const size_t length = kp_fs_final_name(path.c_str(), final_name, sizeof final_name);
+        if (length == 0) return failed(kWriteNotOpened, path, errno);
+        name.assign(final_name, length);
+        // What stands at the name but is no file (a directory, a FIFO, a device) is not replaced.
+        if (!not_a_file_cause(name.c_str()).empty()) return failed(kWriteNotOpened, path, 0);
+        // A file that may not be written is not: its open for writing is tried, changing nothing.
+        if (fs_is_file(name)) {
+            std::FILE* old = kp_crt_fsopen(name.c_str(), "ab");
+            if (!old) return failed(kWriteNotOpened, path, errno);
+            std::fclose(old);
+        }
+    }
+    // The file written in place, as the open of the name for writing would: where no file can
+    // be made beside it, or the one made cannot take the name.
+    const auto write_in_place = [&] {
+        std::FILE* file = kp_crt_fsopen(name.c_str(), "wb");
+        if (!file) return failed(kWriteNotOpened, path, errno);
+        const bool written = put(file, content);
+        int err = errno;
+        return close_written(file, written, &err) ? int32_t(kWrittenWhole) : failed(kWriteFailed, path, err, &name);
+    };
+    const auto refused = [](int err) { return err == EACCES || err == EPERM; };
+    const std::string temporary = name + ".tmp";
     std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
     if (!file) {
-        *err = errno;
-        return kWriteNotOpened;
+        const int err = errno;
+        // A directory that may not be written, with nothing at the temporary's name.
+        if (replace && refused(err) && GetFileAttributesA(temporary.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return write_in_place();
+        return failed(kWriteNotOpened, temporary, err);
     }
     const bool written = put(file, content);
-    *err = errno;
-    if (!close_written(file, written, err)) {
+    int err = errno;
+    if (!close_written(file, written, &err)) {
         std::remove(temporary.c_str());
-        return kWriteFailed;
+        return failed(kWriteFailed, path, err, &temporary);
     }
-    if (!replace) return fs_rename_file(temporary, path) == 0 ? kWrittenWhole : kWriteNotNamed;
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return kWrittenWhole;
-    *err = errno;
+    if (!replace) return fs_rename_file(temporary, name) == 0 ? kWrittenWhole : failed(kWriteNotNamed, path, errno);
+    if (MoveFileExA(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) return kWrittenWhole;
+    err = errno;
     std::remove(temporary.c_str());
-    return kWriteNotNamed;
+    // A directory that lets a file be made but not replace this one (a sticky directory, the
+    // file another user's).
+    if (refused(err)) return write_in_place();
+    return failed(kWriteNotNamed, path, err);
+}
+
+int32_t write_bytes_beside(const std::string& path, bool replace, const void* data, size_t size,
+                           WriteFailure* failure)
+{
+    struct Bytes {
+        const void* data;
+        size_t size;
+    } const bytes{data, size};
+    const auto put = [](std::FILE* file, const void* content) {
+        const Bytes& b = *static_cast<const Bytes*>(content);
+        return b.size == 0 || std::fwrite(b.data, 1, b.size, file) == b.size;
+    };
+    return write_beside(path, replace, put, &bytes, failure);
 }
 
 }  // namespace prj

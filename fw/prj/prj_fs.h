@@ -63,17 +63,35 @@ bool close_written(std::FILE* file, bool written, int* err);
 // What write_beside did.
 enum WriteBeside : int32_t {
     kWrittenWhole = 0,   // the file stands whole at its name
-    kWriteNotOpened = 1, // nothing was written: the temporary file did not open, or (replacing)
-                         // what stands at the name is no file
-    kWriteFailed = 2,    // a write or the close failed; the temporary file is gone
+    kWriteNotOpened = 1, // nothing was written: the file or its temporary did not open, or
+                         // (replacing) what stands at the name is no file or may not be written
+    kWriteFailed = 2,    // a write or the close failed
     kWriteNotNamed = 3,  // written whole, but the temporary file could not take the name
 };
-// Writes a file whole or not at all: `put` writes the content to path + ".tmp" (false when one of
-// its writes failed), which takes the name once written and closed, replacing an old file when
-// `replace` is set, else through fs_rename_file (an old file is kept and the rename fails). A
-// write or close that fails (a full disk) removes the temporary file, so whatever stood at the
-// name stays as it was. *err is the errno of the failure; the cause is file_failure_cause's.
+// Why write_beside failed: the name that did not open (the file's as it was given, or its
+// temporary's) and the cause in file_failure_cause's words.
+struct WriteFailure {
+    std::string name;
+    std::string cause;
+};
+// Writes a file whole or not at all. `put` writes the content (false when one of its writes
+// failed) to the temporary file, the name + ".tmp" beside it, which takes the name once written
+// and closed: replacing an old file when `replace` is set, else through fs_rename_file (an old
+// file is kept, the rename fails and the temporary file stays under its name).
+// Replacing, the name is the one the path's symbolic links end at: the temporary file is made
+// in that file's directory and renamed there, so the links stay. What stands there but is no
+// file is not replaced, and a file that may not be opened for writing (one made read-only) is
+// refused as its open would be; both write nothing. Where no file can be made beside it (a
+// directory that may not be written, with nothing at the temporary's name) or the one made may
+// not replace it (a sticky directory, the file another user's), the file is written in place,
+// as an open for writing would: a write that fails then leaves it cut.
+// A write or close that fails (a full disk) removes the temporary file, so whatever stood at the
+// name stays as it was; so does a rename that fails in replacing. `failure`, when given, says
+// why on every result but kWrittenWhole.
 int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FILE* file, const void* content),
-                     const void* content, int* err);
+                     const void* content, WriteFailure* failure);
+// The `size` bytes at `data` written whole through write_beside.
+int32_t write_bytes_beside(const std::string& path, bool replace, const void* data, size_t size,
+                           WriteFailure* failure);
 
 }  // namespace prj

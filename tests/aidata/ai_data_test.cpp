@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "arcade/src/ai/ai_brain.h"
@@ -533,6 +534,22 @@ TEST(AiFileMng, TheDeveloperSaveWritesUnderTheCurrentDirectory)
     std::filesystem::resize_file("dev_ram/rob_ai/ai_data_008.bin", 5);
     EXPECT_TRUE(record.save());
     EXPECT_EQ(std::filesystem::file_size("dev_ram/rob_ai/ai_data_008.bin"), 30892u);
+    // A temporary file that cannot be made beside it (a FIFO at its name) is named with its
+    // cause, and the save stays pending; through a link, the file the link names is saved.
+    ASSERT_EQ(::mkfifo("dev_ram/rob_ai/ai_data_008.bin.tmp", 0600), 0);
+    record.pending = true;
+    MotionRoot::output();
+    EXPECT_FALSE(record.save());
+    EXPECT_EQ(MotionRoot::output(), "* AiFile save:" + record.path + "\nERROR: can't open " + record.path + "\n" +
+                                        "./dev_ram/rob_ai/ai_data_008.bin.tmp: it is a FIFO, not a file\n");
+    EXPECT_TRUE(record.pending);
+    std::filesystem::remove("dev_ram/rob_ai/ai_data_008.bin.tmp");
+    std::filesystem::rename("dev_ram/rob_ai/ai_data_008.bin", "kept.bin");
+    std::filesystem::create_symlink("../../kept.bin", "dev_ram/rob_ai/ai_data_008.bin");
+    std::filesystem::resize_file("kept.bin", 5);
+    EXPECT_TRUE(record.save());
+    EXPECT_TRUE(std::filesystem::is_symlink("dev_ram/rob_ai/ai_data_008.bin"));
+    EXPECT_EQ(std::filesystem::file_size("kept.bin"), 30892u);
     std::filesystem::current_path(old);
     std::filesystem::remove_all(pattern);
 }

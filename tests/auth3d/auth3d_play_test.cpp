@@ -145,6 +145,29 @@ TEST_F(A3dPlay, ReachingTheLastFrameEndsOnce)
     EXPECT_FALSE(a3d::handle_get_paused(handle_));
 }
 
+// A size the frame cannot reach never ends the scene: a size that is no number, or one past
+// 2^24, where a frame of 1 added to the float frame no longer moves it (the frame stands at 2^24).
+TEST_F(A3dPlay, ASizeTheFrameCannotReachNeverEnds)
+{
+    for (const char* size : {"nan", "16777218"}) {
+        SCOPED_TRACE(size);
+        a3d::Handle::release(handle_);
+        settle();
+        put_category("CAT_A", {{"SCENE_A", props_fixture::text({std::string("play_control.size=") + size})}});
+        handle_ = load_handle("SCENE_A");
+        scene_ = a3d::handle_scene(handle_);
+        ASSERT_TRUE(scene_ && scene_->is_loaded());
+        EXPECT_EQ(std::isnan(scene_->play_control.size), std::string(size) == "nan");
+        a3d::handle_add_listener(handle_, &listener_);
+        a3d::handle_set_frame_rate(handle_, &rate_);
+        a3d::handle_set_enable(handle_, true);
+        jump(16777214.0f);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(step(), Log{});
+        EXPECT_EQ(scene_->frame, 16777216.0f);
+        EXPECT_FALSE(a3d::handle_get_ended(handle_));
+    }
+}
+
 TEST_F(A3dPlay, ARepeatWrapsOnceAndReplaysTheTimeline)
 {
     events({event("a", 5, 8), event("b", 10, 12), event("c", 50, 70)});

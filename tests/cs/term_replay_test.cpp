@@ -218,23 +218,36 @@ TEST_F(TermReplay, TheFileIsWrittenInTheCurrentDirectory)
     EXPECT_TRUE(term_replay_write_file(bytes, 5));
     EXPECT_EQ(fs::file_size(dir / "replay.bin"), 5u);
 
+    // At the file's name, or at its temporary's (the file then stays as it was).
     const struct {
         const char* what;
+        const char* name;
         void (*put)(const fs::path&);
         const char* cause;
     } cases[] = {
-        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "it is a directory"},
-        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO, not a file"},
-        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, "it is a device, not a file"},
+        {"a directory", "replay.bin", [](const fs::path& p) { fs::create_directory(p); }, "it is a directory"},
+        {"a FIFO", "replay.bin", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO, not a file"},
+        {"a device", "replay.bin", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, "it is a device, not a file"},
+        {"a directory", "replay.bin.tmp", [](const fs::path& p) { fs::create_directory(p); }, "it is a directory"},
+        {"a FIFO", "replay.bin.tmp", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is a FIFO, not a file"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + " at " + c.name);
         fs::remove_all(dir / "replay.bin");
-        c.put(dir / "replay.bin");
+        fs::remove_all(dir / "replay.bin.tmp");
+        const bool beside = std::string(c.name) != "replay.bin";
+        if (beside) {
+            ASSERT_TRUE(term_replay_write_file(bytes, 5));
+        }
+        c.put(dir / c.name);
         MotionRoot::output();
-        EXPECT_FALSE(term_replay_write_file(bytes, 5));
-        EXPECT_EQ(MotionRoot::output(), std::string("ERROR: can't open /replay.bin\nreplay.bin: ") + c.cause + "\n");
+        EXPECT_FALSE(term_replay_write_file(bytes + 1, 4));
+        EXPECT_EQ(MotionRoot::output(), std::string("ERROR: can't open /replay.bin\n") + c.name + ": " + c.cause + "\n");
+        if (beside) {
+            EXPECT_EQ(fs::file_size(dir / "replay.bin"), 5u);
+        }
     }
+    fs::remove_all(dir / "replay.bin.tmp");
 
     // A file that cannot grow: the bytes reach it at the close, which fails, and the replay it
     // was to replace stays as it was.

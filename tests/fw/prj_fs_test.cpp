@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,140 @@ TEST_F(PrjFs, ListsEntriesWithTheirDirectory)
     list.clear();
     EXPECT_EQ(prj::fs_list_dir(at("none"), list), 0);
     EXPECT_TRUE(list.empty());
+}
+
+// The user whose permissions a case is tried under: the test's own, or, for a superuser (whom
+// permissions do not bind), user and group 65534 while the object lives. `ok` is false where the
+// superuser cannot become another user.
+class PermissionsBind {
+public:
+    PermissionsBind()
+    {
+        if (::geteuid() != 0) return;
+        switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+        if (!switched_) static_cast<void>(::setegid(0));
+        ok = switched_;
+    }
+    ~PermissionsBind()
+    {
+        if (!switched_) return;
+        static_cast<void>(::seteuid(0));
+        static_cast<void>(::setegid(0));
+    }
+    bool ok = true;
+
+private:
+    bool switched_ = false;
+};
+
+// Modes for every class of user alike.
+constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kWritable = kReadable | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kUnwritableDir = kReadable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+
+// "old" at save.bin in the directory, with the file's and the directory's modes.
+void old_file(const fs::path& dir, fs::perms file, fs::perms directory)
+{
+    std::ofstream(dir / "save.bin") << "old";
+    fs::permissions(dir / "save.bin", file);
+    fs::permissions(dir, directory);
+}
+
+// A replacing write beside its name, over what a user may have put there: through links it
+// writes the file they end at, beside it, and keeps them; a file made read-only is refused; a
+// file in a directory that may not be written is written in place; what stands at the
+// temporary's name is named with its cause. Whatever fails leaves the old bytes and no
+// temporary file.
+TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
+{
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& dir);
+        bool permissions;  // permission checks decide the case
+        int32_t result;
+        const char* failed;  // the name WriteFailure gives, under the case's directory
+        const char* cause;
+        std::vector<std::pair<const char*, const char*>> files;  // what each name holds after
+    } cases[] = {
+        {"a link to a file in another directory",
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             std::ofstream(d / "real/save.bin") << "old";
+             fs::create_symlink("real/save.bin", d / "save.bin");
+         },
+         false, prj::kWrittenWhole, "", "", {{"real/save.bin", "new"}}},
+        {"a chain of links whose last names nothing yet",
+         [](const fs::path& d) {
+             fs::create_directory(d / "real");
+             fs::create_symlink("link2", d / "save.bin");
+             fs::create_symlink(d / "real/made.bin", d / "link2");
+         },
+         false, prj::kWrittenWhole, "", "", {{"real/made.bin", "new"}}},
+        {"a loop of links",
+         [](const fs::path& d) {
+             fs::create_symlink("loop", d / "save.bin");
+             fs::create_symlink("save.bin", d / "loop");
+         },
+         false, prj::kWriteNotOpened, "save.bin", "too many levels of symbolic links", {}},
+        {"a file made read-only", [](const fs::path& d) { old_file(d, kReadable, fs::perms::all); },
+         true, prj::kWriteNotOpened, "save.bin", "permission denied", {{"save.bin", "old"}}},
+        {"a writable file in a directory that may not be written",
+         [](const fs::path& d) { old_file(d, kWritable, kUnwritableDir); },
+         true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"another user's writable file in a sticky directory",
+         [](const fs::path& d) { old_file(d, kWritable, fs::perms::all | fs::perms::sticky_bit); },
+         true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"no file in a directory that may not be written", [](const fs::path& d) { fs::permissions(d, kUnwritableDir); },
+         true, prj::kWriteNotOpened, "save.bin", "permission denied", {}},
+        {"a FIFO at the temporary's name",
+         [](const fs::path& d) {
+             std::ofstream(d / "save.bin") << "old";
+             ASSERT_EQ(::mkfifo((d / "save.bin.tmp").c_str(), 0600), 0);
+         },
+         false, prj::kWriteNotOpened, "save.bin.tmp", "it is a FIFO, not a file", {{"save.bin", "old"}}},
+        {"a directory at the temporary's name",
+         [](const fs::path& d) {
+             std::ofstream(d / "save.bin") << "old";
+             fs::create_directory(d / "save.bin.tmp");
+         },
+         false, prj::kWriteNotOpened, "save.bin.tmp", "it is a directory", {{"save.bin", "old"}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = at("case" + std::to_string(n++));
+        fs::create_directory(dir);
+        c.make(dir);
+        const std::string path = (dir / "save.bin").string();
+        prj::WriteFailure failure;
+        int32_t result;
+        {
+            std::optional<PermissionsBind> user;
+            if (c.permissions) user.emplace();
+            if (user && !user->ok) {
+                std::printf("  skipped (%s): the superuser cannot become another user here\n", c.what);
+                fs::permissions(dir, fs::perms::owner_all);
+                continue;
+            }
+            result = prj::write_bytes_beside(path, true, "new", 3, &failure);
+        }
+        fs::permissions(dir, fs::perms::owner_all);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(failure.name, *c.failed ? (dir / c.failed).string() : "");
+        EXPECT_EQ(failure.cause, c.cause);
+        for (const auto& [name, bytes] : c.files) {
+            std::ifstream in(dir / name, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << name;
+            if (std::string(name) != "save.bin") {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".tmp")))) << name;
+            }
+        }
+        if (std::string(c.what).find("link") != std::string::npos) {
+            EXPECT_TRUE(fs::is_symlink(path));
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(path + ".tmp")), std::string(c.failed) == "save.bin.tmp");
+    }
+    EXPECT_EQ(log(), "");
 }
 
 }  // namespace

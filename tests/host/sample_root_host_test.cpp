@@ -2707,13 +2707,41 @@ TEST(DamagedRootWindows, EachWindowEndsAsTheListSays)
     run_damage_rows("Windows", rows, jobs);
 }
 
-// The first run of `from` in the bytes replaced by `to` (nothing when it is not there).
+// The last pattern replace_bytes did not find, empty when it found each one since it was cleared.
+std::string g_missing_pattern;
+
+// The first run of `from` in the bytes replaced by `to`; when it is not there the bytes stay and
+// `from` is kept as g_missing_pattern.
 void replace_bytes(datagen::Bytes& b, const std::string& from, const std::string& to)
 {
     const auto at = std::search(b.begin(), b.end(), from.begin(), from.end());
-    if (at == b.end()) return;
+    if (at == b.end()) {
+        g_missing_pattern = from;
+        return;
+    }
     const auto erased = b.erase(at, at + std::ptrdiff_t(from.size()));
     b.insert(erased, to.begin(), to.end());
+}
+
+// A row whose shape replaces bytes would check nothing where its pattern is not in the file (the
+// file left undamaged): each shape is tried on its sample file first, and a row whose pattern is
+// not found fails, naming the pattern.
+void expect_patterns_found(const std::vector<HarmRow>& rows)
+{
+    for (const HarmRow& row : rows) {
+        if (!row.reshape) continue;
+        for (const datagen::SampleFile& f : sample_files()) {
+            if (f.path != row.path) continue;
+            datagen::Bytes bytes = f.write();
+            g_missing_pattern.clear();
+            row.reshape(bytes);
+            if (g_missing_pattern.empty()) continue;
+            std::string shown;
+            for (const char c : g_missing_pattern)
+                shown += c == '\0' ? std::string("\\0") : c == '\n' ? std::string("\\n") : std::string(1, c);
+            ADD_FAILURE() << row.label() << ": the pattern \"" << shown << "\" is not in the file";
+        }
+    }
 }
 
 // Shapes that fuzzing found, over the files of the sample root on the route that reads them: the
@@ -2774,6 +2802,7 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
          [](datagen::Bytes& b) { replace_bytes(b, "saturate_power 1", "saturate_power 268435456"); },
          "saturate_power 268435456"},
     };
+    expect_patterns_found(rows);
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("Shapes", rows, jobs);
 }

@@ -2,6 +2,7 @@
 // ranges, the pre-process callbacks, the texture groups, and what a frame of passes does.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "arcade/src/stage/stage_task.h"
 #include "platform/kovra_platform.h"
 #include "tests/render/render_pass_fixture.h"
+#include "tools/datagen/light_writers.h"
 
 namespace {
 
@@ -194,6 +196,33 @@ TEST_F(RenderPassTest, AShadowLightOfNoLengthIsReportedOnce)
         EXPECT_EQ(frames(0.0f, 1.0f, 0.0f), 0u);
         EXPECT_FLOAT_EQ(dir[1], -1.0f);
     }
+
+    // The same light of no length is reported again after a module start's set-up of the passes
+    // (a second module_start in the process), and after a lighting file sets light 0 anew (a
+    // stage loaded again after a soft reset).
+    const auto again = [&](const char* what, const std::function<void()>& anew) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(frames(0.0f, -0.0f, 0.0f), 1u);
+        EXPECT_EQ(frames(0.0f, -0.0f, 0.0f), 0u);
+        anew();
+        EXPECT_EQ(frames(0.0f, -0.0f, 0.0f), 1u);
+        EXPECT_EQ(frames(0.0f, 1.0f, 0.0f), 0u);
+    };
+    again("a module start", [&] {
+        destroy_render_pass();
+        create_render_pass();
+        rndpass_create(0, 0);
+        rp_ = get_render_pass();
+    });
+    ASSERT_NE(rp_, nullptr);
+    again("a lighting file", [&] {
+        datagen::IblFileIn in;
+        const int32_t sizes[6] = {2, 1, 2, 2, 2, 2};
+        for (int i = 0; i < 6; ++i) in.images[i].size = sizes[i];
+        in.lit_dir[0][1] = -0.0f;
+        const datagen::Bytes bytes = datagen::ibl_file(in);
+        ASSERT_EQ(LightTableProc::set_ibl_file(bytes.data(), bytes.size(), "./rom/ibl/ban.ibl"), 0);
+    });
 }
 
 TEST_F(RenderPassTest, AnEmptyReflectionPassClearsItsTextureToTransparentBlack)

@@ -23,12 +23,6 @@ namespace {
 
 AiFileMng* g_mng;
 
-bool put_bytes(std::FILE* file, const void* content)
-{
-    const std::string& bytes = *static_cast<const std::string*>(content);
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
-
 }  // namespace
 
 std::string ai_file_path(int32_t mode, int32_t number, int32_t digits)
@@ -106,15 +100,17 @@ bool AiFile::save()
         bytes.assign(static_cast<const char*>(record), size_t(kAiDataRecordSize));
     }
     // Written beside the file and renamed over it when whole: a save that fails (a full disk)
-    // leaves the old file as it was, is told with its cause and stays pending.
-    int err = 0;
-    const int32_t result = prj::write_beside(path, true, put_bytes, &bytes, &err);
+    // leaves the old file as it was, is told with its cause and stays pending. A temporary file
+    // that cannot be made is named with its cause.
+    prj::WriteFailure failure;
+    const int32_t result = prj::write_bytes_beside(path, true, bytes.data(), bytes.size(), &failure);
     if (result == prj::kWriteNotOpened) {
         prj::print("ERROR: can't open %s\n", path.c_str());
+        if (failure.name != path) prj::print("%s: %s\n", failure.name.c_str(), failure.cause.c_str());
         return false;
     }
     if (result != prj::kWrittenWhole) {
-        prj::print("ERROR: can't write %s: %s\n", path.c_str(), prj::file_failure_cause(path.c_str(), err).c_str());
+        prj::print("ERROR: can't write %s: %s\n", path.c_str(), failure.cause.c_str());
         return false;
     }
     pending = false;

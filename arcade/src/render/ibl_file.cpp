@@ -10,6 +10,7 @@
 
 #include "arcade/src/render/light.h"
 #include "arcade/src/render/light_text.h"
+#include "arcade/src/render/render_pass.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_round.h"
 #include "port/gl/ktgl.h"
@@ -310,5 +311,7 @@ int32_t LightTableProc::set_ibl_file(const void* data, uint64_t size, const char
     light_set_lit_color2(l0, col2);
     light_set_position4(l1, dir1);
     light_set_lit_color(l1, col1);
+    // A light 0 of no length read here is a new one (a stage loaded again after a soft reset).
+    shadow_light_reset();
     return 0;
 }

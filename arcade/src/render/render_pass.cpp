@@ -218,6 +218,7 @@ void rndpass_create(int32_t post_scale, int32_t post_variant)
     rp->show_vector_params[1] = 0.0f;
     rp->extra_texture = nullptr;
     rp->current_pass = 0;
+    shadow_light_reset();
 
     PBuffer::module_hook();
     reset_render_texture_ids();

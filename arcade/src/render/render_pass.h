@@ -142,6 +142,9 @@ void rndpass_check_gl(int32_t line);
 
 // The scene passes.
 void pass_shadow(RenderPass* rp);
+// Forgets which light 0 of no length the shadow pass has reported: the next one is reported
+// again (at each module start, and when a lighting file sets light 0 anew).
+void shadow_light_reset();
 void pass_reflect(RenderPass* rp);
 void pass_refract(RenderPass* rp);
 // The object drawing of the 3D pass; envmap leaves out the shadow and the pass textures.

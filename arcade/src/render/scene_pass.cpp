@@ -79,7 +79,8 @@ void viewport_to(RenderTexture* rt)
 
 // The light position whose direction was last found of no length: the normalize's assertion
 // for it has been given. A light of no length stays so frame after frame; its line comes once,
-// and again only when the light has had a length or another position of no length since.
+// and again only when the light has had a length or another position of no length since, or
+// after shadow_light_reset.
 bool g_zero_light_told = false;
 float g_zero_light_position[3] = {};
 
@@ -103,6 +104,12 @@ void shadow_light_direction(const float* position, float* out)
 }
 
 }  // namespace
+
+void shadow_light_reset()
+{
+    g_zero_light_told = false;
+    std::memset(g_zero_light_position, 0, sizeof g_zero_light_position);
+}
 
 void pass_shadow(RenderPass* rp)
 {

@@ -94,10 +94,9 @@ void write_file(const std::string& name, int32_t format, const uint8_t* buffer, 
 {
     const std::string final_name = name + (format == kFormatPpm ? ".ppm" : ".bmp");
     const ShotImage shot{format, buffer, width, height};
-    int err = 0;
-    if (prj::write_beside(final_name, false, put_shot, &shot, &err) == prj::kWriteFailed)
-        prj::print("ERROR: can't write %s: %s\n", final_name.c_str(),
-                   prj::file_failure_cause((final_name + ".tmp").c_str(), err).c_str());
+    prj::WriteFailure failure;
+    if (prj::write_beside(final_name, false, put_shot, &shot, &failure) == prj::kWriteFailed)
+        prj::print("ERROR: can't write %s: %s\n", final_name.c_str(), failure.cause.c_str());
 }
 
 }  // namespace
