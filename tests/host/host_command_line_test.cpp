@@ -1274,7 +1274,7 @@ TEST(HostCommandLine, ASignalIgnoredOnEntryStaysIgnored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
         const ShellRun run = run_in(scratch.dir, "rm -f out.txt; " + c.start +
-                                                     " P=$!; n=0; until grep -q 'no frame limit' out.txt || [ $n -gt 600 ]; "
+                                                     " P=$!; n=0; until grep -qs 'no frame limit' out.txt || [ $n -gt 600 ]; "
                                                      "do sleep 0.1; n=$((n+1)); done; sleep 0.5; kill -" +
                                                      c.signal + " $P; sleep 1; kill -0 $P && echo running; kill -TERM $P; "
                                                      "wait $P; echo status $?; cat out.txt");

@@ -2868,9 +2868,9 @@ const std::vector<HarmRow> kMemoryRows = {
 
 // A block the module's throwing allocation operators cannot get ends the run with one line, how
 // many bytes were asked for (and the file being read, where its reader names it), status 1,
-// never a crash: in the log, under --quiet on standard error, whatever threads run. The item table's talk list followed by 6 MiB
-// of line feeds asks its parse for a pair of 32 bytes each, more than the heap holds; the day its
-// reader checks first, another allocation that reaches the operators takes its place here.
+// never a crash: in the log, under --quiet on standard error, whatever threads run. The item table's talk member with a voice
+// name of 60 MiB: the member and its text's copy fit the heap, the name's copy as the voice list
+// is read does not.
 TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
 {
     TempRoot root;
@@ -2885,7 +2885,12 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
                                                 m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
                                                                          b.begin() + std::ptrdiff_t(m.offset + m.size))
                                                         : gunzip(b.data() + m.offset, m.size);
-                                            if (m.name == "gm_itm_talk.bin") data.resize(data.size() + (size_t(6) << 20), '\n');
+                                            if (m.name == "gm_itm_talk.bin") {
+                                                const std::string voice = "tor_win_a.adx";
+                                                const auto at = std::search(data.begin(), data.end(), voice.begin(), voice.end());
+                                                if (at == data.end()) return false;
+                                                data.insert(at, size_t(60) << 20, 'a');
+                                            }
                                             inputs.push_back({m.name, std::move(data), true});
                                         }
                                         b = test_support::farc_image(inputs).bytes;
@@ -2909,10 +2914,9 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
         ASSERT_NE(at, std::string::npos) << out;
         EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
         const std::string rest = out.substr(at, out.find('\n', at) - at);
-        // The table's parse runs in its loader's task, after the file layer's step: no file is
-        // named until the loader names it (ModuleHeapReading).
-        EXPECT_EQ(rest, "Out of memory: 201326912 bytes were asked of the module heap and not given; the run stops.")
-            << out;
+        EXPECT_EQ(rest.rfind("Out of memory: 629145", 0), 0u) << out;
+        EXPECT_NE(rest.find(" bytes were asked of the module heap and not given"), std::string::npos) << out;
+        EXPECT_EQ(rest.substr(rest.size() - 16), "; the run stops.") << out;
         // The run's last line.
         EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
     }
