@@ -598,6 +598,30 @@ KP_API size_t kp_fs_final_name(const char* path, char* buffer, size_t size)
     return name.size();
 }
 
+KP_API uint32_t kp_fs_link_count(const char* path)
+{
+    const std::string p = posix_path(path);
+    struct stat st;
+    return p.empty() || ::stat(p.c_str(), &st) != 0 ? 0 : uint32_t(st.st_nlink);
+}
+
+KP_API int32_t kp_fs_take_owner_and_mode(const char* to, const char* from)
+{
+    const std::string target = posix_path(to);
+    const std::string source = posix_path(from);
+    struct stat want, have;
+    if (source.empty() || target.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (::stat(source.c_str(), &want) != 0 || ::stat(target.c_str(), &have) != 0) return -1;
+    // The owner changed only where it differs: a temporary the user made is already his.
+    if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) &&
+        ::chown(target.c_str(), want.st_uid, want.st_gid) != 0)
+        return -1;
+    return ::chmod(target.c_str(), want.st_mode & 07777) == 0 ? 0 : -1;
+}
+
 KP_API BOOL MoveFileExA(const char* from, const char* to, DWORD flags)
 {
     int err = move_path(posix_path(from), posix_path(to), (flags & MOVEFILE_REPLACE_EXISTING) != 0,

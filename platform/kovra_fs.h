@@ -138,6 +138,14 @@ KP_API const char* kp_fs_not_a_file(const char* path);
 // errno set when a chain of more than 40 links loops (ELOOP), a link cannot be read, or the name
 // does not fit into `size` bytes (ENAMETOOLONG).
 KP_API size_t kp_fs_final_name(const char* path, char* buffer, size_t size);
+// The number of names (hard links) the file at a path has, links followed; 0 where nothing is.
+KP_API uint32_t kp_fs_link_count(const char* path);
+// Gives the file at `to` the owner, group and permission bits (set-user-ID, set-group-ID and
+// sticky bits too) of the file at `from`, links followed: the owner and group first, as a change
+// of owner may clear the set-ID bits. 0, or -1 with errno set: EPERM where the process may not
+// give that owner or group (another user's file; a group the user is not in), the bits then
+// untouched.
+KP_API int32_t kp_fs_take_owner_and_mode(const char* to, const char* from);
 
 // ---- files behind handles ---------------------------------------------------------------------
 // A file opened here is a byte stream for ReadFile, WriteFile, FlushFileBuffers and

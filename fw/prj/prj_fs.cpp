@@ -301,15 +301,9 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
         name.assign(final_name, length);
         // What stands at the name but is no file (a directory, a FIFO, a device) is not replaced.
         if (!not_a_file_cause(name.c_str()).empty()) return failed(kWriteNotOpened, path, 0);
-        // A file that may not be written is not: its open for writing is tried, changing nothing.
-        if (fs_is_file(name)) {
-            std::FILE* old = kp_crt_fsopen(name.c_str(), "ab");
-            if (!old) return failed(kWriteNotOpened, path, errno);
-            std::fclose(old);
-        }
     }
     // The file written in place, as the open of the name for writing would: where no file can
-    // be made beside it, or the one made cannot take the name.
+    // be made beside it, or the one made cannot stand for it.
     const auto write_in_place = [&] {
         std::FILE* file = kp_crt_fsopen(name.c_str(), "wb");
         if (!file) return failed(kWriteNotOpened, path, errno);
@@ -317,6 +311,16 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
         int err = errno;
         return close_written(file, written, &err) ? int32_t(kWrittenWhole) : failed(kWriteFailed, path, err, &name);
     };
+    const bool old_file = replace && fs_is_file(name);
+    if (old_file) {
+        // A file that may not be written is not: its open for writing is tried, changing nothing.
+        std::FILE* old = kp_crt_fsopen(name.c_str(), "ab");
+        if (!old) return failed(kWriteNotOpened, path, errno);
+        std::fclose(old);
+        // A file with other names keeps them all: a file renamed over it would take this name
+        // only, the others keeping the old bytes.
+        if (kp_fs_link_count(name.c_str()) > 1) return write_in_place();
+    }
     const auto refused = [](int err) { return err == EACCES || err == EPERM; };
     const std::string temporary = name + ".tmp";
     std::FILE* file = kp_crt_fsopen(temporary.c_str(), "wb");
@@ -326,6 +330,15 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
         if (replace && refused(err) && GetFileAttributesA(temporary.c_str()) == INVALID_FILE_ATTRIBUTES)
             return write_in_place();
         return failed(kWriteNotOpened, temporary, err);
+    }
+    // The temporary takes the old file's owner, group and permissions before it holds a byte.
+    // Where it may not (another user's file, a group the user is not in), the file is written
+    // in place, keeping them, as its open for writing did: a file renamed over it would hand it
+    // to this user, and those who shared it might no longer read or write it.
+    if (old_file && kp_fs_take_owner_and_mode(temporary.c_str(), name.c_str()) != 0) {
+        std::fclose(file);
+        std::remove(temporary.c_str());
+        return write_in_place();
     }
     const bool written = put(file, content);
     int err = errno;

@@ -81,10 +81,13 @@ struct WriteFailure {
 // Replacing, the name is the one the path's symbolic links end at: the temporary file is made
 // in that file's directory and renamed there, so the links stay. What stands there but is no
 // file is not replaced, and a file that may not be opened for writing (one made read-only) is
-// refused as its open would be; both write nothing. Where no file can be made beside it (a
-// directory that may not be written, with nothing at the temporary's name) or the one made may
-// not replace it (a sticky directory, the file another user's), the file is written in place,
-// as an open for writing would: a write that fails then leaves it cut.
+// refused as its open would be; both write nothing. The temporary takes the old file's owner,
+// group and permission bits. Where no file can be made beside it (a directory that may not be
+// written, with nothing at the temporary's name), the one made may not take the old file's owner
+// or group (another user's file, a group the user is not in) or may not replace it (a sticky
+// directory), or the file has other names (hard links), the file is written in place, as an open
+// for writing would, so it keeps its owner, group, permissions and every name: a write that fails
+// then leaves it cut.
 // A write or close that fails (a full disk) removes the temporary file, so whatever stood at the
 // name stays as it was; so does a rename that fails in replacing. `failure`, when given, says
 // why on every result but kWrittenWhole.

@@ -408,9 +408,12 @@ void old_file(const fs::path& dir, fs::perms file, fs::perms directory)
 
 // A replacing write beside its name, over what a user may have put there: through links it
 // writes the file they end at, beside it, and keeps them; a file made read-only is refused; a
-// file in a directory that may not be written is written in place; what stands at the
-// temporary's name is named with its cause. Whatever fails leaves the old bytes and no
-// temporary file.
+// file in a directory that may not be written, another user's file, and a file with a second
+// name are written in place; what stands at the temporary's name is named with its cause.
+// Whatever fails leaves the old bytes and no temporary file; an old file keeps its owner, group
+// and permission bits whatever the result. Under a superuser the permission cases run as user
+// 65534 against files the superuser made, so "another user's" file is one; under any other user
+// that file is the user's own, and its case checks only what a file of his own keeps.
 TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
 {
     const struct {
@@ -450,6 +453,20 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
         {"another user's writable file in a sticky directory",
          [](const fs::path& d) { old_file(d, kWritable, fs::perms::all | fs::perms::sticky_bit); },
          true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"another user's writable file in a directory anyone may write",
+         [](const fs::path& d) { old_file(d, kWritable, fs::perms::all); },
+         true, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"a file of a mode no umask gives a new file (0604)",
+         [](const fs::path& d) {
+             old_file(d, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, fs::perms::all);
+         },
+         false, prj::kWrittenWhole, "", "", {{"save.bin", "new"}}},
+        {"a file with a second hard link",
+         [](const fs::path& d) {
+             std::ofstream(d / "save.bin") << "old";
+             fs::create_hard_link(d / "save.bin", d / "other.bin");
+         },
+         false, prj::kWrittenWhole, "", "", {{"save.bin", "new"}, {"other.bin", "new"}}},
         {"no file in a directory that may not be written", [](const fs::path& d) { fs::permissions(d, kUnwritableDir); },
          true, prj::kWriteNotOpened, "save.bin", "permission denied", {}},
         {"a FIFO at the temporary's name",
@@ -472,6 +489,8 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
         fs::create_directory(dir);
         c.make(dir);
         const std::string path = (dir / "save.bin").string();
+        struct stat before{};
+        const bool old = ::stat(path.c_str(), &before) == 0 && S_ISREG(before.st_mode);
         prj::WriteFailure failure;
         int32_t result;
         {
@@ -495,8 +514,16 @@ TEST_F(PrjFs, WriteBesideKeepsWhatStandsAtTheName)
                 EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (std::string(name) + ".tmp")))) << name;
             }
         }
-        if (std::string(c.what).find("link") != std::string::npos) {
+        if (std::string(c.what).find("link") != std::string::npos &&
+            std::string(c.what).find("hard link") == std::string::npos) {
             EXPECT_TRUE(fs::is_symlink(path));
+        }
+        struct stat after{};
+        if (old) {
+            ASSERT_EQ(::stat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
         }
         EXPECT_EQ(fs::exists(fs::symlink_status(path + ".tmp")), std::string(c.failed) == "save.bin.tmp");
     }
