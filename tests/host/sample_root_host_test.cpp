@@ -2915,8 +2915,8 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
         EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
         const std::string rest = out.substr(at, out.find('\n', at) - at);
         EXPECT_EQ(rest.rfind("Out of memory: 629145", 0), 0u) << out;
-        EXPECT_NE(rest.find(" bytes were asked of the module heap and not given"), std::string::npos) << out;
-        EXPECT_EQ(rest.substr(rest.size() - 16), "; the run stops.") << out;
+        const std::string end = " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.";
+        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), end.size())), end) << out;
         // The run's last line.
         EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
     }

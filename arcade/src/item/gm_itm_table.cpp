@@ -425,6 +425,9 @@ std::string member_path(GmItmSlot& slot, int32_t s)
 
 void parse_slot(GmItmTable& table, int32_t slot, uint8_t* data, size_t size)
 {
+    // The member a block the heap cannot give was asked for (the out-of-memory line names it).
+    const std::string path = member_path(table.slots[slot], slot);
+    const ModuleHeapReading reading(path.c_str());
     uint64_t refused = 0;
     if (slot == kGmItmColor) {
         refused = read_binary_records(table.color, slot, data, data ? size : 0);
@@ -438,7 +441,7 @@ void parse_slot(GmItmTable& table, int32_t slot, uint8_t* data, size_t size)
     // Its lists stay empty, as for a member that cannot be read.
     table.forget(slot);
     prj::print("%s: too large for the module heap: %llu bytes needed, member not read\n",
-               member_path(table.slots[slot], slot).c_str(), static_cast<unsigned long long>(refused));
+               path.c_str(), static_cast<unsigned long long>(refused));
 }
 
 void load_member(GmItmSlot& slot, const char* archive, const char* member)
