@@ -8,6 +8,7 @@
 #include "arcade/src/aet/aet_systems.h"
 #include "arcade/src/aet/sprite.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -30,13 +31,8 @@ int32_t read_i32(const uint8_t* p)
     return v;
 }
 
-// A zero-terminated name at a file offset, ending inside the file; false otherwise. `last_zero`
-// is the position of the file's last zero byte (size when it has none): a name ends inside
-// the file when it starts at or before it, however many entries share its bytes.
-bool name_inside(uint64_t size, uint64_t last_zero, int32_t offset)
-{
-    return offset > 0 && uint64_t(offset) < size && uint64_t(offset) <= last_zero;
-}
+// A zero-terminated name at a file offset, ending inside the file; false otherwise.
+bool name_inside(const prj::TextBlock& texts, int32_t offset) { return offset > 0 && texts.holds_text_at(uint64_t(offset)); }
 
 // A table of count entries of entry bytes at a file offset, inside the file and aligned for
 // its 32-bit fields. The offset of an empty table is still made relative: 0 or inside the file.
@@ -105,15 +101,14 @@ bool SprDb::parse(void* data, uint64_t size)
         good = table_inside(size, set_count, set_table, kDbSetSize) &&
                table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
     }
-    const void* zero = good ? memrchr(base, 0, size_t(size)) : nullptr;
-    const uint64_t last_zero = zero ? uint64_t(static_cast<const uint8_t*>(zero) - base) : size;
+    const prj::TextBlock texts(base, size);
     for (int32_t i = 0; good && i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        good = name_inside(size, last_zero, read_i32(e + 4)) && name_inside(size, last_zero, read_i32(e + 8));
+        good = name_inside(texts, read_i32(e + 4)) && name_inside(texts, read_i32(e + 8));
     }
     for (int32_t i = 0; good && i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        good = name_inside(size, last_zero, read_i32(e + 4));
+        good = name_inside(texts, read_i32(e + 4));
     }
     if (!good) {
         prj::print("SprDb::load(): %s is broken.\n", kSprDbPath);

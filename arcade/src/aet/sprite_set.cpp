@@ -10,6 +10,7 @@
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_round.h"
+#include "fw/prj/prj_string.h"
 #include "port/file.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
@@ -42,16 +43,16 @@ bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 
 // Every self-relative name field of a table is 0 or reaches a zero-terminated name inside the
 // SPR part. Checked once the fields are relative: turning fields into relative ones writes
-// into the part, which may move a name's terminator or a field of another table.
-bool names_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t count)
+// into the part, which may move a name's terminator or a field of another table. Many fields
+// may name one long name: the part's texts end where `texts` finds once.
+bool names_inside(const uint8_t* spr, const prj::TextBlock& texts, int32_t table, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const int64_t field = table + 4 * int64_t(i);
         const int32_t rel = read_i32(spr + field);
         if (rel == 0) continue;
         const int64_t at = field + rel;
-        if (at < int64_t(kSprHeaderSize) || at >= int64_t(size)) return false;
-        if (!std::memchr(spr + at, 0, size_t(int64_t(size) - at))) return false;
+        if (at < int64_t(kSprHeaderSize) || !texts.holds_text_at(uint64_t(at))) return false;
     }
     return true;
 }
@@ -218,8 +219,9 @@ bool SPRSET::take_spr_part(const uint8_t*, uint64_t size)
     make_relative(spr, &h.texture_names);
     make_relative(spr, &h.sprite_names);
     make_relative(spr, &h.sprite_attrs);
-    return names_inside(spr, size, texture_names, h.texture_count) &&
-           names_inside(spr, size, sprite_names, h.sprite_count);
+    const prj::TextBlock texts(spr, size);
+    return names_inside(spr, texts, texture_names, h.texture_count) &&
+           names_inside(spr, texts, sprite_names, h.sprite_count);
 }
 
 // ---- the stream steps ----

@@ -10,6 +10,7 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -54,14 +55,6 @@ void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
-// The position of the last zero byte in [from, to), or none (to) when there is no zero there:
-// a name starting at p < to ends inside that range exactly when p is at most this position.
-uint64_t last_zero(const uint8_t* image, uint64_t from, uint64_t to)
-{
-    const void* zero = memrchr(image + from, 0, size_t(to - from));
-    return zero ? uint64_t(static_cast<const uint8_t*>(zero) - image) : to;
-}
-
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
 // changed) when the header or the entry array does not lie inside the image; a name offset
 // outside the image, or a name not terminated inside it, becomes no name, and the names so
@@ -81,8 +74,8 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     db.name_index.reserve(count);
     // Entries may share their names' bytes: each range is searched for its end once, not once
     // an entry.
-    const uint64_t after_end = names_start < size ? last_zero(image, names_start, size) : size;
-    const uint64_t before_end = entries > 8 ? last_zero(image, 8, entries) : entries;
+    const prj::TextBlock after(image + names_start, size - names_start);
+    const prj::TextBlock before(image + 8, entries - 8);
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
@@ -93,9 +86,9 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         // the relocation rewrites the header and the entries, never a name's bytes.
         bool valid = false;
         if (name >= names_start && name < size) {
-            valid = name <= after_end && after_end < size;
+            valid = after.holds_text(image + name);
         } else if (name >= 8 && name < entries) {
-            valid = name <= before_end && before_end < entries;
+            valid = before.holds_text(image + name);
         }
         if (!valid && name != 0) ++*dropped;
         write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
