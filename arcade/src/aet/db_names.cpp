@@ -276,3 +276,8 @@ uint32_t DbNames::rank_of(std::string_view name) const
 }
 
 void DbNames::forget_ranks() { ranks_ = {}; }
+
+std::string DbNames::too_large(uint64_t bytes)
+{
+    return "too large for the module heap: " + std::to_string(bytes) + " bytes needed";
+}

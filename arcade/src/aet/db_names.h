@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     void forget_ranks();
     // The bytes that the last refused step needed.
     uint64_t wanted() const { return wanted_; }
+    // The reason a database gives when the heap cannot give what it needs: "too large for the
+    // module heap: N bytes needed".
+    static std::string too_large(uint64_t bytes);
 
 private:
     struct Run {

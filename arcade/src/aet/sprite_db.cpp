@@ -9,6 +9,7 @@
 #include "arcade/src/aet/sprite.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -84,13 +85,15 @@ void SprDb::load()
     if (!file_.load_file(kSprDbPath, 1)) return;
     file_.wait();
     if (void* data = file_.get_data(); data && !parse(data, file_.get_size()))
-        file_fatal_data_error(kSprDbPath + 2, "refused: broken sprite database");
+        file_fatal_data_error(kSprDbPath + 2, too_large_ ? DbNames::too_large(too_large_).c_str()
+                                                         : "refused: broken sprite database");
     file_.close(true);
 }
 
 bool SprDb::parse(void* data, uint64_t size)
 {
     uint8_t* base = static_cast<uint8_t*>(data);
+    too_large_ = 0;
     bool good = base && size >= kDbHeaderSize;
     int32_t set_count = 0, set_table = 0, sprite_count = 0, sprite_table = 0;
     if (good) {
@@ -118,15 +121,26 @@ bool SprDb::parse(void* data, uint64_t size)
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
     const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
+    // What the file sizes is asked of the module heap only when it can give it.
+    const uint64_t sets_count = uint64_t(set_count), rows_count = uint64_t(sprite_count);
+    const uint64_t index_bytes =
+        sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) +
+        rows_count * (sizeof(Table) + 2 * sizeof(std::pair<int32_t, uint32_t>) +
+                      sizeof(std::pair<std::string_view, uint32_t>));
     DbNames names;
+    if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
+    else if (!names.reserve(2 * sets_count + rows_count)) too_large_ = names.wanted();
+    if (too_large_) return false;
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         names.note(text(e + 4));
         names.note(text(e + 8));
     }
     for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
-    names.take(base, size);
-    names.rank();
+    if (!names.take(base, size) || !names.rank()) {
+        too_large_ = names.wanted();
+        return false;
+    }
     std::vector<Set> sets;
     std::vector<Table> rows;
     sets.reserve(size_t(set_count));
@@ -178,6 +192,7 @@ bool SprDb::parse(void* data, uint64_t size)
     std::stable_sort(sprites_by_name_.begin(), sprites_by_name_.end(),
                      [this](const auto& a, const auto& b) { return names_.rank_of(a.first) < names_.rank_of(b.first); });
     sort_index(sprites_by_key_);
+    names_.forget_ranks();
     return true;
 }
 
