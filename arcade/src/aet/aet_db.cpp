@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
 #include "port/module_heap.h"
@@ -435,15 +436,18 @@ bool AetDb::read(void* data, uint64_t size)
     const auto* header = static_cast<const AetDbHeader*>(data);
     const AetDbSetEntry* sets = rel_target<AetDbSetEntry>(header->sets);
     const AetDbSceneEntry* scenes = rel_target<AetDbSceneEntry>(header->scenes);
-    // What the file sizes is asked of the module heap only when it can give it.
+    // What the file sizes is asked of the module heap only when it can give it: the indexes,
+    // and the slot that the layout manager makes for each set.
     const uint64_t index_bytes = uint64_t(header->set_count) * 2 * sizeof(sets_by_id[0]) +
                                  uint64_t(header->scene_count) * (sizeof(scenes_by_id[0]) + sizeof(scenes_by_name[0]) +
-                                                                  sizeof(scenes_by_key[0]));
+                                                                  sizeof(scenes_by_key[0])) +
+                                 aet_set_slot_bytes(header->set_count);
     DbNames copied;
     if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
     else if (!copied.reserve(2 * uint64_t(header->set_count) + header->scene_count)) too_large_ = copied.wanted();
     if (too_large_) return false;
     sets_by_id.reserve(header->set_count);
+
     sets_by_index.reserve(header->set_count);
     scenes_by_id.reserve(header->scene_count);
     scenes_by_name.reserve(header->scene_count);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/spr_mgr.h"
 #include "arcade/src/aet/sprite.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
@@ -121,10 +122,11 @@ bool SprDb::parse(void* data, uint64_t size)
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
     const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
-    // What the file sizes is asked of the module heap only when it can give it.
+    // What the file sizes is asked of the module heap only when it can give it: the indexes,
+    // and the set that the sprite manager makes for each.
     const uint64_t sets_count = uint64_t(set_count), rows_count = uint64_t(sprite_count);
     const uint64_t index_bytes =
-        sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) +
+        sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) + spr_set_slot_bytes(sets_count) +
         rows_count * (sizeof(Table) + 2 * sizeof(std::pair<int32_t, uint32_t>) +
                       sizeof(std::pair<std::string_view, uint32_t>));
     DbNames names;

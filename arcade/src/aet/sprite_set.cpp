@@ -443,12 +443,17 @@ const char* SPRSET::sprite_name(int32_t sprite) const
 
 // ---- the manager's set side ----
 
+uint64_t spr_set_slot_bytes(uint64_t sets)
+{
+    // The set, and a node of the ordered map: its links and colour, and the pair.
+    return sets * (sizeof(SPRSET) + sizeof(std::pair<const uint32_t, SPRSET*>) + 4 * sizeof(void*));
+}
+
 void SprMgr::init(int32_t count)
 {
     // A set for each of the database's: sets the module heap cannot hold are the database's
     // refusal, and none is made.
-    const uint64_t set_bytes =
-        uint64_t(std::max(count, 0)) * (sizeof(SPRSET) + sizeof(decltype(sets_)::value_type) + 4 * sizeof(void*));
+    const uint64_t set_bytes = spr_set_slot_bytes(uint64_t(std::max(count, 0)));
     if (!module_heap_can_give(set_bytes)) {
         file_fatal_data_error("rom/2d/spr_db.bin", DbNames::too_large(set_bytes).c_str());
         count = 0;
