@@ -100,6 +100,10 @@ void register_picture_benchmarks();
 // cannot be made.
 bool host_sdk_ready();
 void register_skeleton_benchmarks();
+// The name indexes of the databases on names that share their bytes (name_index_bench.cpp),
+// and their figures, printed after the others.
+void register_name_index_benchmarks();
+void print_name_index_figures();
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).
 void end_startup_benchmarks();
