@@ -45,7 +45,7 @@ bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 // Every self-relative name field of a table is 0 or reaches a zero-terminated name inside the
 // SPR part. Checked once the fields are relative: turning fields into relative ones writes
 // into the part, which may move a name's terminator or a field of another table. Many fields
-// may name one long name: the part's texts end where `texts` finds once.
+// may name one long name: `texts` finds the end of the part's texts once for them all.
 bool names_inside(const uint8_t* spr, const prj::TextBlock& texts, int32_t table, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
