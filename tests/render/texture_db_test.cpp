@@ -145,6 +145,22 @@ TEST_F(TextureDatabase, EntriesSharingOneLongNameLoadAtOnce)
     }
 }
 
+// 3,000,000 entries ask more of the module heap for their indexes than it can give: the file is
+// not taken, its line names it and the bytes, and the run goes on without it (no fatal error).
+TEST_F(TextureDatabase, EntriesPastTheHeapAreRefusedWithTheBytesNeeded)
+{
+    root_.put("rom/objset/tex_db.bin", datagen::tex_db_image(kEntries));
+    ASSERT_TRUE(root_.start());
+    MotionRoot::output();
+    const Bytes many = datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, 3000000, 16);
+    load(&many);
+    const std::string log = MotionRoot::output();
+    EXPECT_EQ(texdb_get_data(), nullptr) << log;
+    EXPECT_NE(log.find("ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: "), std::string::npos) << log;
+    EXPECT_EQ(platform_data_error_path(), nullptr) << log;
+    EXPECT_EQ(find_texture_by_name("TEX_C"), kTextureIdNone);
+}
+
 // ---- texture sets ----
 
 class TextureSet : public ModuleHeapSuite {
