@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fw/prj/prj_text_ranks.h"
+
 // Entries may share their names' bytes: many entries name one name, or names start inside one
 // another (a name's tail). Each run of bytes that names reach, up to its zero, is copied once,
 // so the copies never hold more than the file, and every name is a view into them.
@@ -25,9 +27,9 @@ public:
     // The copy of a noted name, zero-terminated; "" for a pointer that was not noted.
     std::string_view name(const char* p) const;
     // Ranks every copied name: rank order is the byte-wise order of the texts (as unsigned
-    // bytes), equal ranks equal texts. Sorting by rank costs no more for names that share their
-    // bytes, whose compares would read the shared bytes each time. Time and memory grow with
-    // the copied bytes, whatever they hold: 8 bytes of work for each, and 4 kept for the ranks.
+    // bytes), equal ranks equal texts (prj::TextRanks over the copies). Sorting by rank costs no
+    // more for names that share their bytes, whose compares would read the shared bytes each
+    // time: 8 bytes of work for each copied byte, and 4 kept for the ranks.
     bool rank();
     // The rank of a name that name() gave (after rank()).
     uint32_t rank_of(std::string_view name) const;
@@ -51,6 +53,6 @@ private:
     const uint8_t* image_ = nullptr;
     std::vector<Run> runs_;
     std::vector<char> text_;
-    std::vector<uint32_t> ranks_;  // of the text from each byte of text_ to its zero
+    prj::TextRanks ranks_;  // of the text from each byte of text_ to its zero
     uint64_t wanted_ = 0;
 };
