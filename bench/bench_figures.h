@@ -105,6 +105,10 @@ void register_skeleton_benchmarks();
 // processor times (null for one that did not run or failed).
 void register_name_index_benchmarks();
 void print_name_index_figures(const std::function<const std::vector<double>*(const std::string& name)>& times);
+// The name indexes of the sprite, layout and texture databases on names that share their bytes
+// (db_names_bench.cpp), and their figures, printed after the others.
+void register_db_names_benchmarks();
+void print_db_names_figures();
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).
 void end_startup_benchmarks();

@@ -11,6 +11,7 @@
 #include "cs/cs_systems.h"
 #include "cs/licence_challenge.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
 
 namespace {
 
@@ -39,11 +40,10 @@ bool inside(size_t size, uint64_t offset, uint64_t length) { return offset <= si
 int32_t* word_of(lc::DB::SParameter& p, int32_t word) { return reinterpret_cast<int32_t*>(&p) + word; }
 
 // The stage number of a zero-terminated stage code at the offset; none (false) when the code
-// and its zero do not lie inside the file. `last_zero` is the file's last zero byte (null for
-// none): a code ends inside the file when it starts at or before it, however many steps name it.
-bool stage_of_code(const uint8_t* data, size_t size, const void* last_zero, uint32_t offset, int32_t* stage)
+// and its zero do not lie inside the file (`texts`), however many steps name it.
+bool stage_of_code(const uint8_t* data, const prj::TextBlock& texts, uint32_t offset, int32_t* stage)
 {
-    if (offset >= size || !last_zero || data + offset > static_cast<const uint8_t*>(last_zero)) return false;
+    if (!texts.holds_text_at(offset)) return false;
     *stage = get_stage_number_by_name(reinterpret_cast<const char*>(data + offset));
     return true;
 }
@@ -51,7 +51,7 @@ bool stage_of_code(const uint8_t* data, size_t size, const void* last_zero, uint
 // Why record r at the offset cannot be read ("" when it can): more than ten steps, or a part
 // of it that the parse reads lying outside the file. Of each step word's array only as many
 // values as there are steps are read, so only those need to lie inside the file.
-std::string parse_record(const uint8_t* data, size_t size, const void* last_zero, uint32_t r, uint64_t at,
+std::string parse_record(const uint8_t* data, size_t size, const prj::TextBlock& texts, uint32_t r, uint64_t at,
                          lc::DB::SUniqueData* out)
 {
     char why[96];
@@ -80,7 +80,7 @@ std::string parse_record(const uint8_t* data, size_t size, const void* last_zero
             const uint32_t value = read_u32(data + values[w] + 4 * uint64_t(i));
             if (w == 8) {
                 int32_t stage = -1;
-                if (!stage_of_code(data, size, last_zero, value, &stage)) {
+                if (!stage_of_code(data, texts, value, &stage)) {
                     std::snprintf(why, sizeof why, "record %u: the stage code of step %u lies outside the file", r, i);
                     return why;
                 }
@@ -137,12 +137,12 @@ std::string CLicenceChallengeData::parse_bytes(const uint8_t* data, size_t size)
         return "the challenge table lies outside the file; the challenges have no steps";
     std::string first_why;
     uint32_t skipped = 0;
-    const void* last_zero = memrchr(data, 0, size);
+    const prj::TextBlock texts(data, size);
     for (uint32_t r = 0; r < count; ++r) {
         const uint64_t at = table + uint64_t(r) * kRecordSize;
         SUniqueData record;
         record.index = int32_t(r);
-        const std::string why = parse_record(data, size, last_zero, r, at, &record);
+        const std::string why = parse_record(data, size, texts, r, at, &record);
         if (!why.empty()) {
             // A record that cannot be read is skipped: its challenge has no steps, the others
             // are played. The first is named, the rest counted.

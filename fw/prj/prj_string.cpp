@@ -256,6 +256,17 @@ const char* find_last_byte(const char* data, char byte, size_t count)
     return nullptr;
 }
 
+bool TextBlock::holds_text(const void* p) const
+{
+    const char* at = static_cast<const char*>(p);
+    if (!begin_ || at < begin_ || uint64_t(at - begin_) >= size_) return false;
+    if (!searched_) {
+        searched_ = true;
+        last_zero_ = static_cast<const char*>(memrchr(begin_, 0, size_t(size_)));
+    }
+    return last_zero_ && at <= last_zero_;
+}
+
 std::string strip_variant_suffix(const std::string& text)
 {
     static const char kSkin[] = "__DIVSKN";

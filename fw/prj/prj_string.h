@@ -71,6 +71,25 @@ int32_t string_to_long(const char* text, int base);
 uint32_t string_to_ulong(const std::string& text, int base);
 uint32_t string_to_ulong(const char* text, int base);
 
+// The zero-terminated texts of a block of bytes: a text that starts at a byte of the block ends
+// inside it exactly when it starts at or before the block's last zero. That zero is searched for
+// once, at the first question, so that texts sharing their bytes (many fields naming one text,
+// or one text's tails) cost no search each.
+class TextBlock {
+public:
+    TextBlock(const void* data, uint64_t size) : begin_(static_cast<const char*>(data)), size_(data ? size : 0) {}
+    // True when a text starting at p ends inside the block; false for p outside it.
+    bool holds_text(const void* p) const;
+    // The same for the text at a byte offset of the block.
+    bool holds_text_at(uint64_t offset) const { return offset < size_ && holds_text(begin_ + offset); }
+
+private:
+    const char* begin_;
+    uint64_t size_;
+    mutable bool searched_ = false;
+    mutable const char* last_zero_ = nullptr;
+};
+
 // Sizes count characters including the terminator.
 size_t strlcpy(char* destination, const char* source, size_t size);
 size_t strlcat(char* destination, const char* source, size_t size);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "port/module_heap.h"
 #include "tests/aet/aet_root.h"
 #include "tools/datagen/parc_writer.h"
 #include "tools/datagen/shared_names.h"
@@ -70,6 +71,21 @@ TEST(AetDb, ScenesSharingTheirNamesBytesKeepOneCopy)
         EXPECT_EQ(db.find_scene_by_name(std::string(length - 7, 'N').c_str()).id,
                   suffixes ? 0x7F000007u : 0xFFFFFFFFu);
     }
+}
+
+// 500,000 sets ask more of the module heap for their indexes and the layout manager's slots
+// than it can give: the read is refused before it asks, with the bytes it needed.
+TEST(AetDb, SetsPastTheHeapAreRefusedWithTheBytesNeeded)
+{
+    const bool made = !module_heap_exists();
+    if (made) module_heap_create();
+    static constexpr datagen::NameTable kSetNames{0, 4, 20, 4};
+    Bytes image = datagen::with_shared_names(datagen::aet_db_image({{7, "SET_7", "aet_7.bin", 1, 70}}, {}), kSetNames, 500000, 16);
+    AetDb db;
+    EXPECT_FALSE(db.read(image.data(), image.size()));
+    EXPECT_GT(db.too_large(), kModuleHeapSize);
+    EXPECT_EQ(db.set_count(), 0u);
+    if (made) module_heap_destroy();
 }
 
 TEST(AetDb, RefusesABrokenFileAndStaysEmpty)

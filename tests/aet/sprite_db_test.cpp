@@ -6,6 +6,7 @@
 
 #include "arcade/src/aet/sprite_db.h"
 #include "platform/kovra_platform.h"
+#include "port/module_heap.h"
 #include "tools/datagen/shared_names.h"
 #include "tools/datagen/sprite_writers.h"
 
@@ -139,6 +140,25 @@ TEST(SprDb, SpritesSharingTheirNamesBytesKeepOneCopy)
         const int32_t whole = db.get_sprite_by_name(std::string(length, 'N').c_str()).id;
         EXPECT_TRUE(whole >= 0x7F000000 && whole < int32_t(0x7F000000u + shared)) << whole;
     }
+}
+
+// 3,000,000 sprites ask more of the module heap for their indexes than it can give: the parse
+// is refused before it asks, with the bytes it needed and no line of a broken file (the load's
+// fatal data error names them), and the database stays as it was.
+TEST(SprDb, SpritesPastTheHeapAreRefusedWithTheBytesNeeded)
+{
+    const bool made = !module_heap_exists();
+    if (made) module_heap_create();
+    SprDb db;
+    Bytes good = two_sets();
+    ASSERT_TRUE(db.parse(good.data(), good.size()));
+    Bytes file = datagen::with_shared_names(two_sets(), datagen::kSprDbSpriteNames, 3000000, 16);
+    printed();
+    EXPECT_FALSE(db.parse(file.data(), file.size()));
+    EXPECT_GT(db.too_large(), kModuleHeapSize);
+    EXPECT_EQ(printed().find("is broken"), std::string::npos);
+    EXPECT_EQ(db.get_sprite(700).name, "ICON");
+    if (made) module_heap_destroy();
 }
 
 TEST(SprDb, AnEmptyDatabaseParses)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arcade/src/aet/spr_args.h"
 #include "arcade/src/aet/spr_mgr.h"
@@ -293,6 +294,22 @@ TEST_F(SpriteSetTest, BrokenFilesLeaveTheSetNotReadyInBothForms)
             spr_unload_set(uint32_t(id));
         }
     }
+}
+
+// 65,536 sprites that all name one name of 4 MiB: the end of the set's texts is found once,
+// not once a name field (which read the name 65,536 times), and the set loads with every name.
+TEST_F(SpriteSetTest, SpritesNamingOneLongNameLoadAtOnce)
+{
+    std::vector<datagen::SprSpriteIn> sprites(0x10000, {"x", 0, 0, 0, 8, 8, 0, 9});
+    sprites[0].name = std::string(4u << 20, 'N');
+    Bytes set = datagen::spr_set_image(datagen::sample_spr_textures(), sprites);
+    const uint32_t names = get32(set, 24);  // the sprite name table
+    for (uint32_t i = 1; i < sprites.size(); ++i) put32(set, names + 4 * i, get32(set, names));
+    root_.put("rom/2d/spr_plain.bin", set);
+    load(kPlainSet);
+    SPRSET* s = get_spr_mgr()->get_set(uint32_t(get_spr_db()->get_set(kPlainSet).index));
+    ASSERT_TRUE(s->ready) << MotionRoot::output();
+    for (const int32_t i : {0, 1, 0xFFFF}) EXPECT_EQ(std::strlen(s->sprite_name(i)), 4u << 20) << i;
 }
 
 TEST_F(SpriteSetTest, AMissingFileOrAnUnknownSetIsNotWaitedFor)

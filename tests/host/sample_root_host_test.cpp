@@ -3112,6 +3112,39 @@ TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
     run_damage_rows("Memory", some, jobs);
 }
 
+// The memory the name readers ask for: a database whose one more entry names one name of 6 MiB
+// loads (its index grows with the name's bytes, a few times them), and one whose entries are
+// more than the module heap can index gets its file's answer, naming the bytes it needed: the
+// sprite and layout databases (needed) the fatal data error, the texture database (optional)
+// its line, and the run goes on.
+TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
+{
+    static constexpr datagen::NameTable kAetDbSetNames{0, 4, 20, 4};
+    const std::vector<HarmRow> rows = {
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 1, 6u << 20); },
+         "one more entry naming one name of 6 MiB"},
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1, 6u << 20); },
+         "one more sprite naming one name of 6 MiB"},
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kAetDbSceneNames, 1, 6u << 20); },
+         "one more scene naming one name of 6 MiB"},
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot,
+         "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 3000000, 16); },
+         "3,000,000 more entries"},
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 2000000, 16); },
+         "2,000,000 more sprites"},
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 500000, 16); },
+         "500,000 more sets, a set slot each"},
+    };
+    const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
+    run_damage_rows("NameMemory", rows, jobs);
+}
+
 // A sprite set archive written again with the first 16 bytes of its first member inverted (the
 // set's header: its sizes and counts), the archive itself valid.
 void invert_first_member_head(datagen::Bytes& b)

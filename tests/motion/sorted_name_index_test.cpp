@@ -146,13 +146,14 @@ TEST_F(NameRanksOnAFullHeap, RefusesAndSaysWhatItNeeds)
     ASSERT_TRUE(module_heap_status(&total, &used));
     void* filler = module_heap_alloc(0, size_t(total - used - (1u << 20)), "filler", 16);
     ASSERT_NE(filler, nullptr);
-    // A name of 1 MiB and a thousand of its tails: ten times its bytes would not fit.
+    // A name of 1 MiB and a thousand of its tails: nine times its bytes (the copy and the
+    // ranking's work) would not fit.
     SharedNameCase c{"tails", std::string(1u << 20, 'a') + '\0', {}};
     for (size_t i = 0; i < 1000; ++i) c.at.push_back(i * 1000);
     const std::vector<const char*> names = names_of(c);
     NameRanks ranks;
     EXPECT_FALSE(ranks.rank(names.data(), names.size()));
-    EXPECT_GE(ranks.needed(), 10 * c.bytes.size());
+    EXPECT_GE(ranks.needed(), 9 * c.bytes.size());
     SortedNameIndex index;
     for (size_t k = 0; k < names.size(); ++k) index.add(names[k], uint32_t(k));
     EXPECT_FALSE(index.sort());

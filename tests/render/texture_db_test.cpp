@@ -129,10 +129,15 @@ TEST_F(TextureDatabase, EntriesSharingOneLongNameLoadAtOnce)
 {
     constexpr uint32_t kShared = 1u << 18;
     constexpr uint32_t kLength = 2u << 20;
-    root_.put("rom/objset/tex_db.bin", datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, kShared, kLength));
+    root_.put("rom/objset/tex_db.bin", datagen::tex_db_image(kEntries));
     ASSERT_TRUE(root_.start());
-    ASSERT_NE(texdb_get_data(), nullptr);
-    EXPECT_EQ(MotionRoot::output().find("texture names lie outside"), std::string::npos) << MotionRoot::output();
+    MotionRoot::output();
+    // Loaded again, so that its lines are those of this load.
+    const Bytes shared_names = datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, kShared, kLength);
+    load(&shared_names);
+    const std::string log = MotionRoot::output();
+    ASSERT_NE(texdb_get_data(), nullptr) << log;
+    EXPECT_EQ(log.find("texture names lie outside"), std::string::npos) << log;
     EXPECT_EQ(find_texture_by_name("TEX_C"), 0x20u);
     const std::string shared(kLength, 'N');
     const uint32_t id = find_texture_by_name(shared.c_str());
@@ -143,6 +148,22 @@ TEST_F(TextureDatabase, EntriesSharingOneLongNameLoadAtOnce)
         ASSERT_NE(name, nullptr) << i;
         EXPECT_EQ(std::strlen(name), kLength) << i;
     }
+}
+
+// 3,000,000 entries ask more of the module heap for their indexes than it can give: the file is
+// not taken, its line names it and the bytes, and the run goes on without it (no fatal error).
+TEST_F(TextureDatabase, EntriesPastTheHeapAreRefusedWithTheBytesNeeded)
+{
+    root_.put("rom/objset/tex_db.bin", datagen::tex_db_image(kEntries));
+    ASSERT_TRUE(root_.start());
+    MotionRoot::output();
+    const Bytes many = datagen::with_shared_names(datagen::tex_db_image(kEntries), datagen::kTexDbNames, 3000000, 16);
+    load(&many);
+    const std::string log = MotionRoot::output();
+    EXPECT_EQ(texdb_get_data(), nullptr) << log;
+    EXPECT_NE(log.find("ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: "), std::string::npos) << log;
+    EXPECT_EQ(platform_data_error_path(), nullptr) << log;
+    EXPECT_EQ(find_texture_by_name("TEX_C"), kTextureIdNone);
 }
 
 // ---- texture sets ----

@@ -24,11 +24,12 @@ NameTable bone_data_object_bone_names(const Bytes& bone_data)
     return NameTable{skeleton + 16, skeleton + 20, 4, 0};
 }
 
-Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length, bool suffixes)
+Bytes with_names(const Bytes& db, const NameTable& table, const Bytes& texts, const std::vector<uint32_t>& names)
 {
     Bytes b = db;
     const uint32_t count = get32(db, table.count_field);
     const size_t old_table = get32(db, table.table_field);
+    const uint32_t shared = uint32_t(names.size());
     b.resize((b.size() + 3) & ~size_t(3));
     const size_t moved = b.size();
     b.insert(b.end(), db.begin() + std::ptrdiff_t(old_table),
@@ -38,13 +39,21 @@ Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared
     for (uint32_t i = 0; i < shared; ++i) {
         const size_t entry = moved + (size_t(count) + i) * table.entry_size;
         if (table.entry_size > 4) put32(b, entry, 0x7F000000u + i);
-        put32(b, entry + table.name_at, uint32_t(name + (suffixes ? i % length : 0)));
+        put32(b, entry + table.name_at, uint32_t(name + names[i]));
     }
-    b.insert(b.end(), length, 'N');
-    b.push_back(0);
+    b.insert(b.end(), texts.begin(), texts.end());
     put32(b, table.count_field, count + shared);
     put32(b, table.table_field, uint32_t(moved));
     return b;
+}
+
+Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length, bool suffixes)
+{
+    Bytes text(length, 'N');
+    text.push_back(0);
+    std::vector<uint32_t> names(shared);
+    for (uint32_t i = 0; i < shared; ++i) names[i] = suffixes ? i % length : 0;
+    return with_names(db, table, text, names);
 }
 
 Bytes objset_db_of_one_text(uint32_t sets)

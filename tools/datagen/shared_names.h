@@ -34,6 +34,9 @@ NameTable bone_data_object_bone_names(const Bytes& bone_data);
 // its tails, entry i naming it from its byte i % length. The old names stay where they were.
 Bytes with_shared_names(const Bytes& db, const NameTable& table, uint32_t shared, uint32_t length,
                         bool suffixes = false);
+// The same with the texts given: the bytes `texts` after the entries, more entry i naming the
+// text at texts[names[i]].
+Bytes with_names(const Bytes& db, const NameTable& table, const Bytes& texts, const std::vector<uint32_t>& names);
 
 // An object-set database of `sets` sets (ids 0 on) whose names and file names are all one
 // text, "SET", and no object names.

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "arcade/src/aet/aet_mgr.h"
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 
 namespace {
@@ -416,7 +418,8 @@ void AetDb::load()
     if (file.load_file(path.c_str(), 0)) {
         file.wait();
         if (void* data = file.get_data(); data && !read(data, file.get_size()))
-            file_fatal_data_error(path.c_str() + 2, "refused: broken 2D layout database");
+            file_fatal_data_error(path.c_str() + 2, too_large_ ? DbNames::too_large(too_large_).c_str()
+                                                               : "refused: broken 2D layout database");
     }
     file.close(true);
 }
@@ -424,6 +427,7 @@ void AetDb::load()
 bool AetDb::read(void* data, uint64_t size)
 {
     clear();
+    too_large_ = 0;
     DataReloc r(data, size);
     if (!walk_db(r) || !r.apply()) {
         r.report((std::string(kAetDbDir + 2) + kAetDbName).c_str());
@@ -432,20 +436,33 @@ bool AetDb::read(void* data, uint64_t size)
     const auto* header = static_cast<const AetDbHeader*>(data);
     const AetDbSetEntry* sets = rel_target<AetDbSetEntry>(header->sets);
     const AetDbSceneEntry* scenes = rel_target<AetDbSceneEntry>(header->scenes);
+    // What the file sizes is asked of the module heap only when it can give it: the indexes,
+    // and the slot that the layout manager makes for each set.
+    const uint64_t index_bytes = uint64_t(header->set_count) * 2 * sizeof(sets_by_id[0]) +
+                                 uint64_t(header->scene_count) * (sizeof(scenes_by_id[0]) + sizeof(scenes_by_name[0]) +
+                                                                  sizeof(scenes_by_key[0])) +
+                                 aet_set_slot_bytes(header->set_count);
+    DbNames copied;
+    if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
+    else if (!copied.reserve(2 * uint64_t(header->set_count) + header->scene_count)) too_large_ = copied.wanted();
+    if (too_large_) return false;
     sets_by_id.reserve(header->set_count);
+
     sets_by_index.reserve(header->set_count);
     scenes_by_id.reserve(header->scene_count);
     scenes_by_name.reserve(header->scene_count);
     scenes_by_key.reserve(header->scene_count);
     // The names are copied: the image goes when the read is over.
-    DbNames copied;
     for (uint32_t i = 0; i < header->set_count; ++i) {
         copied.note(aet_name(sets[i].name));
         copied.note(aet_name(sets[i].file_name));
     }
     for (uint32_t i = 0; i < header->scene_count; ++i) copied.note(aet_name(scenes[i].name));
-    copied.take(static_cast<const uint8_t*>(data), size);
-    copied.rank();
+    if (!copied.take(static_cast<const uint8_t*>(data), size) || !copied.rank()) {
+        too_large_ = copied.wanted();
+        clear();
+        return false;
+    }
     for (uint32_t i = 0; i < header->set_count; ++i) {
         const AetDbSetEntry& e = sets[i];
         Set set{e.id, copied.name(aet_name(e.name)), copied.name(aet_name(e.file_name)), e.index, e.sprite_set_id};
@@ -466,6 +483,7 @@ bool AetDb::read(void* data, uint64_t size)
     std::stable_sort(scenes_by_name.begin(), scenes_by_name.end(),
                      [&](const auto& a, const auto& b) { return copied.rank_of(a.first) < copied.rank_of(b.first); });
     db_sort(scenes_by_key);
+    copied.forget_ranks();
     names = std::move(copied);
     return true;
 }

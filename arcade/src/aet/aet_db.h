@@ -56,7 +56,8 @@ public:
 
     // Reads the database file and fills the tables; a missing or broken file leaves them empty.
     void load();
-    // Reads a database image already in memory (relocated in place); false when it is refused.
+    // Reads a database image already in memory (relocated in place); false when it is refused,
+    // and when the module heap cannot give what it sizes (too_large() then gives the bytes).
     bool read(void* data, uint64_t size);
     void clear();
 
@@ -68,6 +69,7 @@ public:
     const Table& find_scene_in_set(uint32_t set_id, uint32_t scene_index) const;
 
     uint32_t set_count() const { return uint32_t(sets_by_id.size()); }
+    uint64_t too_large() const { return too_large_; }
 
 private:
     std::vector<std::pair<uint32_t, Set>> sets_by_id;
@@ -77,6 +79,7 @@ private:
     std::vector<std::pair<uint32_t, Table>> scenes_by_key;
     DbNames names;
     File file;
+    uint64_t too_large_ = 0;
 };
 
 // The database singleton, null outside the module's life.

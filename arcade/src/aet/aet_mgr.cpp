@@ -8,6 +8,8 @@
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -126,8 +128,21 @@ void AetMgr::schedule(std::map<uint32_t, AetObj>::iterator it)
 
 // ---- sets ----
 
+uint64_t aet_set_slot_bytes(uint64_t sets)
+{
+    // A node of the ordered map: its links and colour, and the pair.
+    return sets * (sizeof(std::pair<const int32_t, AetSet>) + 4 * sizeof(void*));
+}
+
 void AetMgr::open(uint32_t set_count)
 {
+    // A slot for each set of the database: one the module heap cannot hold is the database's
+    // refusal, and no slot is made.
+    const uint64_t slot_bytes = aet_set_slot_bytes(set_count);
+    if (!module_heap_can_give(slot_bytes)) {
+        file_fatal_data_error("rom/2d/aet_db.bin", DbNames::too_large(slot_bytes).c_str());
+        set_count = 0;
+    }
     for (uint32_t i = 0; i < set_count; ++i)
         sets.emplace(std::piecewise_construct, std::forward_as_tuple(int32_t(i)), std::forward_as_tuple(i));
     start_task_pri(this, "2DAUTH_TASK", 4);

@@ -139,6 +139,9 @@ using AetSpritePut = SprArgs* (*)(SprArgs& args);
 void aet_set_sprite_put(AetSpritePut put);
 SprArgs* aet_sprite_put(SprArgs& args);
 
+// The bytes of the manager's set slots for a database of that many sets.
+uint64_t aet_set_slot_bytes(uint64_t sets);
+
 class AetMgr : public Task {
 public:
     AetMgr();

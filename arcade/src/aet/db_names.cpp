@@ -4,11 +4,30 @@
 #include <algorithm>
 #include <cstring>
 
-void DbNames::take(const uint8_t* image, uint64_t size)
+#include "port/module_heap.h"
+
+bool DbNames::heap_gives(uint64_t bytes)
+{
+    if (module_heap_can_give(bytes)) return true;
+    wanted_ = bytes;
+    return false;
+}
+
+bool DbNames::reserve(uint64_t count)
+{
+    if (!heap_gives(count * sizeof(const char*))) return false;
+    noted_.reserve(size_t(count));
+    return true;
+}
+
+bool DbNames::take(const uint8_t* image, uint64_t size)
 {
     image_ = image;
     runs_.clear();
     text_.clear();
+    ranks_.clear();
+    // The starts, and a run at most for each.
+    if (!heap_gives(uint64_t(noted_.size()) * (sizeof(uint64_t) + sizeof(Run)))) return false;
     std::vector<uint64_t> starts;
     starts.reserve(noted_.size());
     // A name outside the image (a field of no name reads as "") is no name of the file.
@@ -17,23 +36,30 @@ void DbNames::take(const uint8_t* image, uint64_t size)
         const uintptr_t at = reinterpret_cast<uintptr_t>(p);
         if (at >= from && at - from < size) starts.push_back(uint64_t(at - from));
     }
-    noted_.clear();
+    noted_ = {};
     std::sort(starts.begin(), starts.end());
     // A name that starts at or before the end of the run before it ends with that run; any
     // other starts a run of its own, searched for its zero from there: each byte once.
+    runs_.reserve(starts.size());
     for (const uint64_t start : starts) {
         if (!runs_.empty() && start <= runs_.back().end) continue;
         const void* zero = std::memchr(image + start, 0, size_t(size - start));
         if (!zero) continue;
         runs_.push_back(Run{start, uint64_t(static_cast<const uint8_t*>(zero) - image), 0});
     }
-    size_t total = 0;
+    starts = {};
+    uint64_t total = 0;
     for (Run& r : runs_) {
-        r.at = total;
-        total += size_t(r.end - r.start) + 1;
+        r.at = size_t(total);
+        total += r.end - r.start + 1;
     }
-    text_.resize(total);
+    if (!heap_gives(total)) {
+        runs_.clear();
+        return false;
+    }
+    text_.resize(size_t(total));
     for (const Run& r : runs_) std::memcpy(text_.data() + r.at, image + r.start, size_t(r.end - r.start) + 1);
+    return true;
 }
 
 std::string_view DbNames::name(const char* p) const
@@ -49,47 +75,11 @@ std::string_view DbNames::name(const char* p) const
     return std::string_view(text_.data() + run->at + (at - run->start), size_t(run->end - at));
 }
 
-void DbNames::rank()
+bool DbNames::rank()
 {
-    // Prefix doubling: after the step of length h, ranks_[i] orders the texts from i by their
-    // first h bytes (a text ends at its zero, which orders before every byte). A step orders
-    // the pairs (rank of the first h bytes, rank of the h bytes after them) with two counting
-    // sorts; the texts shorter than h are whole in their first rank and pair it with 0.
-    const size_t n = text_.size();
-    ranks_.assign(n, 0);
-    if (n == 0) return;
-    std::vector<uint32_t> end(n);  // position of the zero that ends the text from each byte
-    size_t longest = 0;
-    for (size_t i = n; i-- > 0;) {
-        end[i] = text_[i] == 0 ? uint32_t(i) : end[i + 1];
-        longest = std::max(longest, size_t(end[i] - i));
-    }
-    for (size_t i = 0; i < n; ++i) ranks_[i] = uint8_t(text_[i]);
-    uint32_t kinds = 256;  // ranks lie below
-    bool distinct = false;
-    std::vector<uint32_t> second(n), order(n), sorted(n), count;
-    for (size_t h = 1; h <= longest && !distinct; h *= 2) {
-        for (size_t i = 0; i < n; ++i) second[i] = i + h <= end[i] ? ranks_[i + h] + 1 : 0;
-        // By the second rank, then (stably) by the first.
-        count.assign(size_t(kinds) + 2, 0);
-        for (size_t i = 0; i < n; ++i) ++count[second[i] + 1];
-        for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
-        for (size_t i = 0; i < n; ++i) order[count[second[i]]++] = uint32_t(i);
-        count.assign(size_t(kinds) + 1, 0);
-        for (size_t i = 0; i < n; ++i) ++count[ranks_[i] + 1];
-        for (size_t k = 1; k < count.size(); ++k) count[k] += count[k - 1];
-        for (const uint32_t i : order) sorted[count[ranks_[i]]++] = i;
-        // Dense new ranks: equal pairs share one.
-        uint32_t next = 0;
-        for (size_t k = 0; k < n; ++k) {
-            const uint32_t i = sorted[k], before = k ? sorted[k - 1] : 0;
-            if (k && (ranks_[i] != ranks_[before] || second[i] != second[before])) ++next;
-            order[i] = next;
-        }
-        ranks_.swap(order);
-        kinds = next + 1;
-        distinct = kinds == n;
-    }
+    if (ranks_.rank(reinterpret_cast<const uint8_t*>(text_.data()), text_.size())) return true;
+    wanted_ = ranks_.needed();
+    return false;
 }
 
 uint32_t DbNames::rank_of(std::string_view name) const
@@ -98,5 +88,12 @@ uint32_t DbNames::rank_of(std::string_view name) const
     const uintptr_t p = reinterpret_cast<uintptr_t>(name.data());
     const uintptr_t text = reinterpret_cast<uintptr_t>(text_.data());
     if (ranks_.empty() || p < text || p >= text + text_.size()) return 0;
-    return ranks_[size_t(p - text)];
+    return ranks_.at(uint64_t(p - text));
+}
+
+void DbNames::forget_ranks() { ranks_.clear(); }
+
+std::string DbNames::too_large(uint64_t bytes)
+{
+    return "too large for the module heap: " + std::to_string(bytes) + " bytes needed";
 }

@@ -103,6 +103,9 @@ private:
     bool take_spr_part(const uint8_t* spr, uint64_t available);
 };
 
+// The bytes of the manager's sets for a database of that many sets.
+uint64_t spr_set_slot_bytes(uint64_t sets);
+
 class SprMgr {
 public:
     SprMgr();

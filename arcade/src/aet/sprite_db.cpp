@@ -6,8 +6,11 @@
 #include <new>
 
 #include "arcade/src/aet/aet_systems.h"
+#include "arcade/src/aet/spr_mgr.h"
 #include "arcade/src/aet/sprite.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -30,13 +33,8 @@ int32_t read_i32(const uint8_t* p)
     return v;
 }
 
-// A zero-terminated name at a file offset, ending inside the file; false otherwise. `last_zero`
-// is the position of the file's last zero byte (size when it has none): a name ends inside
-// the file when it starts at or before it, however many entries share its bytes.
-bool name_inside(uint64_t size, uint64_t last_zero, int32_t offset)
-{
-    return offset > 0 && uint64_t(offset) < size && uint64_t(offset) <= last_zero;
-}
+// A zero-terminated name at a file offset, ending inside the file; false otherwise.
+bool name_inside(const prj::TextBlock& texts, int32_t offset) { return offset > 0 && texts.holds_text_at(uint64_t(offset)); }
 
 // A table of count entries of entry bytes at a file offset, inside the file and aligned for
 // its 32-bit fields. The offset of an empty table is still made relative: 0 or inside the file.
@@ -88,13 +86,15 @@ void SprDb::load()
     if (!file_.load_file(kSprDbPath, 1)) return;
     file_.wait();
     if (void* data = file_.get_data(); data && !parse(data, file_.get_size()))
-        file_fatal_data_error(kSprDbPath + 2, "refused: broken sprite database");
+        file_fatal_data_error(kSprDbPath + 2, too_large_ ? DbNames::too_large(too_large_).c_str()
+                                                         : "refused: broken sprite database");
     file_.close(true);
 }
 
 bool SprDb::parse(void* data, uint64_t size)
 {
     uint8_t* base = static_cast<uint8_t*>(data);
+    too_large_ = 0;
     bool good = base && size >= kDbHeaderSize;
     int32_t set_count = 0, set_table = 0, sprite_count = 0, sprite_table = 0;
     if (good) {
@@ -105,15 +105,14 @@ bool SprDb::parse(void* data, uint64_t size)
         good = table_inside(size, set_count, set_table, kDbSetSize) &&
                table_inside(size, sprite_count, sprite_table, kDbSpriteSize);
     }
-    const void* zero = good ? memrchr(base, 0, size_t(size)) : nullptr;
-    const uint64_t last_zero = zero ? uint64_t(static_cast<const uint8_t*>(zero) - base) : size;
+    const prj::TextBlock texts(base, size);
     for (int32_t i = 0; good && i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
-        good = name_inside(size, last_zero, read_i32(e + 4)) && name_inside(size, last_zero, read_i32(e + 8));
+        good = name_inside(texts, read_i32(e + 4)) && name_inside(texts, read_i32(e + 8));
     }
     for (int32_t i = 0; good && i < sprite_count; ++i) {
         const uint8_t* e = base + sprite_table + uint64_t(i) * kDbSpriteSize;
-        good = name_inside(size, last_zero, read_i32(e + 4));
+        good = name_inside(texts, read_i32(e + 4));
     }
     if (!good) {
         prj::print("SprDb::load(): %s is broken.\n", kSprDbPath);
@@ -123,15 +122,27 @@ bool SprDb::parse(void* data, uint64_t size)
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
     const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
+    // What the file sizes is asked of the module heap only when it can give it: the indexes,
+    // and the set that the sprite manager makes for each.
+    const uint64_t sets_count = uint64_t(set_count), rows_count = uint64_t(sprite_count);
+    const uint64_t index_bytes =
+        sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) + spr_set_slot_bytes(sets_count) +
+        rows_count * (sizeof(Table) + 2 * sizeof(std::pair<int32_t, uint32_t>) +
+                      sizeof(std::pair<std::string_view, uint32_t>));
     DbNames names;
+    if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
+    else if (!names.reserve(2 * sets_count + rows_count)) too_large_ = names.wanted();
+    if (too_large_) return false;
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         names.note(text(e + 4));
         names.note(text(e + 8));
     }
     for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
-    names.take(base, size);
-    names.rank();
+    if (!names.take(base, size) || !names.rank()) {
+        too_large_ = names.wanted();
+        return false;
+    }
     std::vector<Set> sets;
     std::vector<Table> rows;
     sets.reserve(size_t(set_count));
@@ -183,6 +194,7 @@ bool SprDb::parse(void* data, uint64_t size)
     std::stable_sort(sprites_by_name_.begin(), sprites_by_name_.end(),
                      [this](const auto& a, const auto& b) { return names_.rank_of(a.first) < names_.rank_of(b.first); });
     sort_index(sprites_by_key_);
+    names_.forget_ranks();
     return true;
 }
 

@@ -31,7 +31,8 @@ public:
     // database empty with a message.
     void load();
     // Parses a file image (changed in place: its offsets become self-relative); false with a
-    // message when it does not hold a database, leaving the database as it was.
+    // message when it does not hold a database, leaving the database as it was; false too
+    // (no message) when the module heap cannot give what it sizes, too_large() then the bytes.
     bool parse(void* data, uint64_t size);
     // Empties the set indexes and the id and key indexes; rows and names stay.
     void clear();
@@ -43,6 +44,7 @@ public:
     const Table& get_sprite_by_key(int32_t set_id, int32_t index) const;
     const Table& get_texture_entry(int32_t set_id, int32_t texture) const;
     size_t set_count() const { return sets_by_index_.size(); }
+    uint64_t too_large() const { return too_large_; }
 
 private:
     File file_;
@@ -53,6 +55,7 @@ private:
     std::vector<std::pair<int32_t, uint32_t>> sprites_by_key_;
     std::vector<Table> rows_;
     DbNames names_;  // what the names of rows_ and of the sets view
+    uint64_t too_large_ = 0;  // the bytes the last parse needed that the heap could not give
 
     // The last answer of get_sprite (a row of rows_ or the null row): the glyphs of a print
     // and the debug text put one sprite many times a frame. It is dropped whenever the id

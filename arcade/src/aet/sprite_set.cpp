@@ -1,6 +1,7 @@
 // Sprite sets: one file per set, loaded on request and reference-counted. The archive form is
 // streamed (the SPR part, the TXHD header, then one texture at a time); the plain form is read
 // whole. Every size, count and offset of the file is checked before a block is sized from it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_round.h"
+#include "fw/prj/prj_string.h"
 #include "port/file.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
@@ -42,16 +44,16 @@ bool table_inside(int32_t offset, int32_t count, uint64_t entry, uint64_t size)
 
 // Every self-relative name field of a table is 0 or reaches a zero-terminated name inside the
 // SPR part. Checked once the fields are relative: turning fields into relative ones writes
-// into the part, which may move a name's terminator or a field of another table.
-bool names_inside(const uint8_t* spr, uint64_t size, int32_t table, int32_t count)
+// into the part, which may move a name's terminator or a field of another table. Many fields
+// may name one long name: `texts` finds the end of the part's texts once for them all.
+bool names_inside(const uint8_t* spr, const prj::TextBlock& texts, int32_t table, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
         const int64_t field = table + 4 * int64_t(i);
         const int32_t rel = read_i32(spr + field);
         if (rel == 0) continue;
         const int64_t at = field + rel;
-        if (at < int64_t(kSprHeaderSize) || at >= int64_t(size)) return false;
-        if (!std::memchr(spr + at, 0, size_t(int64_t(size) - at))) return false;
+        if (at < int64_t(kSprHeaderSize) || !texts.holds_text_at(uint64_t(at))) return false;
     }
     return true;
 }
@@ -218,8 +220,9 @@ bool SPRSET::take_spr_part(const uint8_t*, uint64_t size)
     make_relative(spr, &h.texture_names);
     make_relative(spr, &h.sprite_names);
     make_relative(spr, &h.sprite_attrs);
-    return names_inside(spr, size, texture_names, h.texture_count) &&
-           names_inside(spr, size, sprite_names, h.sprite_count);
+    const prj::TextBlock texts(spr, size);
+    return names_inside(spr, texts, texture_names, h.texture_count) &&
+           names_inside(spr, texts, sprite_names, h.sprite_count);
 }
 
 // ---- the stream steps ----
@@ -270,6 +273,7 @@ void SPRSET::on_txhd()
     const uint64_t part = member_size_ - uint64_t(header->size);
     if (!txhd_valid(txhd_header, part, header->texture_count)) return refuse("bad texture offsets");
     const uint32_t count = uint32_t(header->texture_count);
+    if (!module_heap_can_give(uint64_t(count) * sizeof(uint32_t))) return refuse("no memory");
     texture_ids = new uint32_t[count];
     for (uint32_t i = 0; i < count; ++i) texture_ids[i] = ((index | kTextureIdBase) << 16) | i;
     textures = static_cast<TEXTURE**>(module_heap_alloc(0, (count + 1) * sizeof(TEXTURE*), "TXHD", 16));
@@ -329,6 +333,7 @@ void SPRSET::on_whole_file(void* data)
     if (!txhd_valid(bytes + spr_size, size - uint64_t(spr_size), header->texture_count))
         return refuse("bad texture header");
     const uint32_t count = uint32_t(header->texture_count);
+    if (!module_heap_can_give(uint64_t(count) * sizeof(uint32_t))) return refuse("no memory");
     texture_ids = new uint32_t[count];
     for (uint32_t i = 0; i < count; ++i) texture_ids[i] = ((index | kTextureIdBase) << 16) | i;
     create_textures();
@@ -438,8 +443,21 @@ const char* SPRSET::sprite_name(int32_t sprite) const
 
 // ---- the manager's set side ----
 
+uint64_t spr_set_slot_bytes(uint64_t sets)
+{
+    // The set, and a node of the ordered map: its links and colour, and the pair.
+    return sets * (sizeof(SPRSET) + sizeof(std::pair<const uint32_t, SPRSET*>) + 4 * sizeof(void*));
+}
+
 void SprMgr::init(int32_t count)
 {
+    // A set for each of the database's: sets the module heap cannot hold are the database's
+    // refusal, and none is made.
+    const uint64_t set_bytes = spr_set_slot_bytes(uint64_t(std::max(count, 0)));
+    if (!module_heap_can_give(set_bytes)) {
+        file_fatal_data_error("rom/2d/spr_db.bin", DbNames::too_large(set_bytes).c_str());
+        count = 0;
+    }
     for (int32_t i = 0; i < count; ++i)
         if (!sets_.count(uint32_t(i))) sets_[uint32_t(i)] = new SPRSET(uint32_t(i));
     const ScreenMode* mode = get_screen_mode();

@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "arcade/src/objset/objset.h"
+#include "fw/prj/prj_string.h"
 
 class ClothSpan {
 public:
-    explicit ClothSpan(const ObjDataSpan& span) : begin_(span.data), end_(span.data ? span.data + span.size : nullptr) {}
+    explicit ClothSpan(const ObjDataSpan& span)
+        : begin_(span.data), end_(span.data ? span.data + span.size : nullptr), texts_(span.data, span.size)
+    {
+    }
 
     // True when `bytes` bytes at p lie inside the data.
     bool holds(const void* p, uint64_t bytes) const
@@ -18,17 +22,8 @@ public:
         if (!begin_ || b < begin_ || b > end_) return false;
         return uint64_t(end_ - b) >= bytes;
     }
-    // True when a zero-terminated text starts at p inside the data: when p lies at or before
-    // the data's last zero, found once, so that texts sharing their bytes cost no scan each.
-    bool holds_text(const void* p) const
-    {
-        if (!holds(p, 1)) return false;
-        if (!zero_found_) {
-            zero_found_ = true;
-            last_zero_ = static_cast<const uint8_t*>(memrchr(begin_, 0, size_t(end_ - begin_)));
-        }
-        return last_zero_ && static_cast<const uint8_t*>(p) <= last_zero_;
-    }
+    // True when a zero-terminated text starts at p inside the data and ends inside it.
+    bool holds_text(const void* p) const { return texts_.holds_text(p); }
     // True when p is a multiple of `align` bytes.
     static bool aligned(const void* p, uint64_t align) { return reinterpret_cast<uintptr_t>(p) % align == 0; }
     // The target of the 32-bit self-relative field at `field` (which must lie inside): null for
@@ -74,6 +69,5 @@ public:
 private:
     const uint8_t* begin_;
     const uint8_t* end_;
-    mutable bool zero_found_ = false;
-    mutable const uint8_t* last_zero_ = nullptr;
+    prj::TextBlock texts_;
 };

@@ -13,8 +13,9 @@
 // sort costs no more when they share their bytes: many names at one text, names at each
 // other's tails, names that differ only late. Sorting by rank() puts the texts in the order of
 // prj::FixedCharPtr::compare (byte-wise as unsigned characters, null last); equal ranks are
-// equal texts. Ranking costs time near the bytes the texts reach, and memory a small multiple
-// of them, which it checks the module heap can give before it asks.
+// equal texts. The runs of bytes the texts reach are copied once and ranked by prj::TextRanks:
+// time near their bytes, and 9 bytes of memory for each (the copy and the ranking's work),
+// which it checks the module heap can give before it asks.
 class NameRanks {
 public:
     // Ranks the texts at names[0..count) (null allowed). False when the module heap cannot

@@ -10,6 +10,7 @@
 #include "arcade/src/render/render_systems.h"
 #include "arcade/src/render/texture.h"
 #include "fw/prj/prj_assert.h"
+#include "fw/prj/prj_string.h"
 #include "port/file.h"
 #include "port/gl/ktgl.h"
 #include "port/module_heap.h"
@@ -54,71 +55,78 @@ void write_u32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 bool name_less(const char* a, const char* b) { return std::strcmp(a, b) < 0; }
 
-// The position of the last zero byte in [from, to), or none (to) when there is no zero there:
-// a name starting at p < to ends inside that range exactly when p is at most this position.
-uint64_t last_zero(const uint8_t* image, uint64_t from, uint64_t to)
-{
-    const void* zero = memrchr(image + from, 0, size_t(to - from));
-    return zero ? uint64_t(static_cast<const uint8_t*>(zero) - image) : to;
-}
-
 // Checks the image of size bytes, relocates it in place and builds the indexes. False (nothing
-// changed) when the header or the entry array does not lie inside the image; a name offset
-// outside the image, or a name not terminated inside it, becomes no name, and the names so
-// lost are counted in *dropped.
-bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* dropped)
+// changed) when the header or the entry array does not lie inside the image, or when the module
+// heap cannot give the indexes (*needed then holds the bytes they need); a name offset outside
+// the image, or a name not terminated inside it, becomes no name, and the names so lost are
+// counted in *dropped.
+bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* dropped, uint64_t* needed)
 {
     *dropped = 0;
+    *needed = 0;
     if (!image || size < 8) return false;
     const uint32_t count = read_u32(image);
     const uint32_t entries = read_u32(image + 4);
     if (entries < 8 || entries > size || uint64_t(count) * 8 > size - entries) return false;
     const uint64_t names_start = uint64_t(entries) + uint64_t(count) * 8;
 
-    db.id_index.clear();
-    db.name_index.clear();
-    db.id_index.reserve(count);
-    db.name_index.reserve(count);
-    // Entries may share their names' bytes: each range is searched for its end once, not once
-    // an entry.
-    const uint64_t after_end = names_start < size ? last_zero(image, names_start, size) : size;
-    const uint64_t before_end = entries > 8 ? last_zero(image, 8, entries) : entries;
+    // The two indexes, and the ranks and order that sort the names.
+    using IdEntry = std::pair<uint32_t, uint32_t>;
+    using NameEntry = std::pair<const char*, uint32_t>;
+    const uint64_t index_bytes = uint64_t(count) * (sizeof(IdEntry) + 2 * sizeof(NameEntry) + sizeof(IdEntry));
+    DbNames names;
+    if (!module_heap_can_give(index_bytes)) {
+        *needed = index_bytes;
+        return false;
+    }
+    if (!names.reserve(count)) {
+        *needed = names.wanted();
+        return false;
+    }
+    std::vector<IdEntry> id_index;
+    std::vector<NameEntry> name_index;
+    id_index.reserve(count);
+    name_index.reserve(count);
+    // A name lies after the entry array, or before it (past the header) and ends before it: the
+    // relocation rewrites the header and the entries, never a name's bytes. Entries may share
+    // their names' bytes: each range is searched for its end once, not once an entry.
+    const prj::TextBlock after(image + names_start, size - names_start);
+    const prj::TextBlock before(image + 8, entries - 8);
+    const auto name_of = [&](uint32_t i) -> const char* {
+        const uint32_t name = read_u32(image + entries + uint64_t(i) * 8 + 4);
+        const bool valid = (name >= names_start && name < size && after.holds_text(image + name)) ||
+                           (name >= 8 && name < entries && before.holds_text(image + name));
+        return valid ? reinterpret_cast<const char*>(image + name) : nullptr;
+    };
+    for (uint32_t i = 0; i < count; ++i)
+        if (const char* name = name_of(i)) names.note(name);
+    // Sorted by name as the names' ranks order them: names that share their bytes (one name
+    // for many entries, or one name's tail another's) are not read again at each compare.
+    if (!names.take(image, size) || !names.rank()) {
+        *needed = names.wanted();
+        return false;
+    }
+    std::vector<IdEntry> ranked;  // rank, place in the name index
+    ranked.reserve(count);
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
         const uint32_t id = read_u32(entry);
-        const uint32_t name = read_u32(entry + 4);
+        const char* name = name_of(i);
         const uint64_t field = uint64_t(entries) + uint64_t(i) * 8 + 4;
-        // A name lies after the entry array, or before it (past the header) and ends before it:
-        // the relocation rewrites the header and the entries, never a name's bytes.
-        bool valid = false;
-        if (name >= names_start && name < size) {
-            valid = name <= after_end && after_end < size;
-        } else if (name >= 8 && name < entries) {
-            valid = name <= before_end && before_end < entries;
-        }
-        if (!valid && name != 0) ++*dropped;
-        write_u32(entry + 4, valid ? uint32_t(int64_t(name) - int64_t(field)) : 0);
-        db.id_index.emplace_back(id, i);
-        if (valid) db.name_index.emplace_back(reinterpret_cast<const char*>(image + name), id);
+        if (!name && read_u32(entry + 4) != 0) ++*dropped;
+        write_u32(entry + 4, name ? uint32_t(int64_t(reinterpret_cast<const uint8_t*>(name) - image) - int64_t(field)) : 0);
+        id_index.emplace_back(id, i);
+        if (!name) continue;
+        ranked.emplace_back(names.rank_of(names.name(name)), uint32_t(name_index.size()));
+        name_index.emplace_back(name, id);
     }
-    std::sort(db.id_index.begin(), db.id_index.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Sorted by name as the names' ranks order them: names that share their bytes (one name
-    // for many entries, or one name's tail another's) are not read again at each compare.
-    DbNames names;
-    for (const auto& e : db.name_index) names.note(e.first);
-    names.take(image, size);
-    names.rank();
-    std::vector<std::pair<uint32_t, uint32_t>> ranked;  // rank, place in the name index
-    ranked.reserve(db.name_index.size());
-    for (size_t k = 0; k < db.name_index.size(); ++k)
-        ranked.emplace_back(names.rank_of(names.name(db.name_index[k].first)), uint32_t(k));
+    std::sort(id_index.begin(), id_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<const char*, uint32_t>> sorted;
-    sorted.reserve(ranked.size());
-    for (const auto& r : ranked) sorted.push_back(db.name_index[r.second]);
-    db.name_index.swap(sorted);
+    db.name_index.clear();
+    db.name_index.reserve(ranked.size());
+    for (const auto& r : ranked) db.name_index.push_back(name_index[r.second]);
+    db.id_index.swap(id_index);
     db.image = image;
     db.count = count;
     db.loaded = true;
@@ -137,8 +145,13 @@ void say_not_loaded()
 bool take_loaded_image(TexDb& db)
 {
     uint32_t dropped = 0;
-    if (!relocate_and_index(db, static_cast<uint8_t*>(db.file.get_data()), db.file.get_size(), &dropped)) {
-        say_not_loaded();
+    uint64_t needed = 0;
+    if (!relocate_and_index(db, static_cast<uint8_t*>(db.file.get_data()), db.file.get_size(), &dropped, &needed)) {
+        // A database whose indexes the module heap cannot hold is not taken, as a broken one.
+        if (needed != 0 && !platform_data_error_path())
+            prj::print("ERROR : can't load texdb: %s is %s\n", kTexDbPath + 2, DbNames::too_large(needed).c_str());
+        else
+            say_not_loaded();
         return false;
     }
     if (dropped != 0)
@@ -243,7 +256,8 @@ void texdb_unload()
 bool texdb_relocate(void* image, uint64_t size)
 {
     uint32_t dropped = 0;
-    return g_texdb && relocate_and_index(*g_texdb, static_cast<uint8_t*>(image), size, &dropped);
+    uint64_t needed = 0;
+    return g_texdb && relocate_and_index(*g_texdb, static_cast<uint8_t*>(image), size, &dropped, &needed);
 }
 
 const void* texdb_get_data() { return g_texdb && g_texdb->loaded ? g_texdb->image : nullptr; }
