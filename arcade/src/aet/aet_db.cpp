@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -430,7 +431,9 @@ bool AetDb::read(void* data, uint64_t size)
     too_large_ = 0;
     DataReloc r(data, size);
     if (!walk_db(r) || !r.apply()) {
-        r.report((std::string(kAetDbDir + 2) + kAetDbName).c_str());
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%s", kAetDbDir + 2, kAetDbName);
+        r.report(name);
         return false;
     }
     const auto* header = static_cast<const AetDbHeader*>(data);
