@@ -316,7 +316,8 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
         // A file that may not be written is not: its open for writing is tried, changing nothing.
         std::FILE* old = kp_crt_fsopen(name.c_str(), "ab");
         if (!old) return failed(kWriteNotOpened, path, errno);
-        std::fclose(old);
+        // Nothing was written through it: its close has no bytes to lose.
+        (void)std::fclose(old);
         // A file with other names keeps them all: a file renamed over it would take this name
         // only, the others keeping the old bytes.
         if (kp_fs_link_count(name.c_str()) > 1) return write_in_place();
@@ -336,7 +337,8 @@ int32_t write_beside(const std::string& path, bool replace, bool (*put)(std::FIL
     // in place, keeping them, as its open for writing did: a file renamed over it would hand it
     // to this user, and those who shared it might no longer read or write it.
     if (old_file && kp_fs_take_owner_and_mode(temporary.c_str(), name.c_str()) != 0) {
-        std::fclose(file);
+        // The temporary holds no byte yet and goes: its close has nothing to lose.
+        (void)std::fclose(file);
         std::remove(temporary.c_str());
         return write_in_place();
     }
