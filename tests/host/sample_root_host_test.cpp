@@ -2794,6 +2794,19 @@ TEST(DamagedRootShapes, EachShapeEndsAsTheListSays)
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { replace_bytes(b, std::string("spr_sample.bin") + '\0', std::string("spr_sample.biX") + '\0'); },
          "the sample sprite set's file named spr_sample.biX"},
+        // Stage HAI's two thunder flashes of negative length: the flashes, and the thunder
+        // sound each plays, come at the random wait, not every frame.
+        {"kovra_data/rom/auth_3d/EFFSTGHAI.farc", Harm::Removed, kPathSpot, "", &kTrainingRoute, -1, false,
+         [](datagen::Bytes& b) {
+             b = datagen::sample_auth3d_category("EFFSTGHAI", [](const std::string& uid, std::string& text) {
+                 const std::string size = "play_control.size=60\n";
+                 if (uid != "EFFSTGHAI_1235" && uid != "EFFSTGHAI_1236") return;
+                 const size_t at = text.find(size);
+                 if (at == std::string::npos) g_missing_pattern = uid + ": " + size;
+                 else text.replace(at, size.size(), "play_control.size=-3e9\n");
+             });
+         },
+         "the flash scenes 1235 and 1236 of size -3e9"},
         // The stage's light 0 of no length, and a tone curve of 2^30 squarings.
         {"kovra_data/rom/ibl/ban.ibl", Harm::Removed, kPathSpot, "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.",
          &kVersusRoute, -1, false, [](datagen::Bytes& b) { replace_bytes(b, "LIT_DIR\n0\n0 1 0\n", "LIT_DIR\n0\n0 -0.0 0\n"); },

@@ -37,6 +37,15 @@ void start(int32_t handle, bool repeat)
     a3d::handle_set_repeat(handle, repeat);
 }
 
+// A scene's length in seconds, its last frame at 60 a second. A scene whose last frame is not
+// above 0 (a negative or NaN size in its file) counts as no length, so the next flash or bolt
+// comes at the random wait alone rather than at once, frame after frame, or never.
+float scene_seconds(int32_t handle)
+{
+    const float last = a3d::handle_get_last_frame(handle);
+    return last > 0.0f ? last / 60.0f : 0.0f;
+}
+
 }  // namespace
 
 TaskEffectThunder::TaskEffectThunder()
@@ -76,7 +85,7 @@ bool TaskEffectThunder::init()
         a3d::handle_set_paused(handles[2], false);
         a3d::handle_set_frame(handles[2], 0.0f);
     }
-    next_flash = a3d::handle_get_last_frame(handles[2]) / 60.0f + 4.0f;
+    next_flash = scene_seconds(handles[2]) + 4.0f;
     next_bolt = 0.5f;
     hook_add(25, on_winner, this, 0);
     return true;
@@ -106,7 +115,7 @@ bool TaskEffectThunder::ctrl()
         start(handles[flash_index], repeat);
         if (a3d::handle_is_valid(handles[3])) a3d::handle_set_repeat(handles[3], repeat);
         forced = 0;
-        next_flash = clock + a3d::handle_get_last_frame(handles[flash_index]) / 60.0f + random_float(0) + 3.0f;
+        next_flash = clock + scene_seconds(handles[flash_index]) + random_float(0) + 3.0f;
     }
     if (flash_index < kThunderNone && a3d::handle_is_valid(handles[flash_index])) {
         float m[16];
@@ -121,7 +130,7 @@ bool TaskEffectThunder::ctrl()
             a3d::handle_set_matrix(handles[bolt_index], m);
             start(handles[bolt_index], false);
         }
-        next_bolt = clock + a3d::handle_get_last_frame(handles[bolt_index]) / 60.0f + random_float(0) * 1.5f + 0.5f;
+        next_bolt = clock + scene_seconds(handles[bolt_index]) + random_float(0) * 1.5f + 0.5f;
     }
     return false;
 }
