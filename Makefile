@@ -121,6 +121,7 @@ bench: $(PROFILE_STEP)
 	cmake -S . -B build/bench $(CMAKE_GEN) -DKOVRA_CONFIG=Release -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON $(PROFILE_USE)
 	cmake --build build/bench -j $(JOBS)
 	./build/bench/kovra-bench
+	./build/bench/kovra-bench-item-table
 	cmake -S . -B build/bench-optimized $(CMAKE_GEN) -DKOVRA_CONFIG=Optimized -DKOVRA_TESTS=OFF -DKOVRA_BENCH=ON
 	cmake --build build/bench-optimized -j $(JOBS) --target kovra-bench-collision
 	./build/bench-optimized/kovra-bench-collision

@@ -22,3 +22,13 @@ if(KOVRA_BENCH AND KOVRA_CONFIG STREQUAL "Optimized")
   target_link_libraries(kovra-bench-collision PRIVATE kovra_datagen kovra_sdk kovra-platform
     ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
 endif()
+
+# kovra-bench-item-table: the item table's text members read with every block from the module
+# heap, as in the game (the module's own allocation operators are linked in), so that the heap's
+# checks cost what they cost there.
+if(KOVRA_BENCH)
+  add_executable(kovra-bench-item-table ${CMAKE_SOURCE_DIR}/bench/item_table/item_table_bench.cpp
+                 ${CMAKE_SOURCE_DIR}/port/module_operators.cpp)
+  target_link_libraries(kovra-bench-item-table PRIVATE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,kovra_module>" kovra_sdk kovra-platform ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS})
+endif()

@@ -185,8 +185,10 @@ bool module_heap_status(uint64_t* total, uint64_t* used)
 
 bool module_heap_can_give(uint64_t bytes)
 {
-    uint64_t total = 0, used = 0;
-    if (!module_heap_status(&total, &used)) return true;
+    if (!g_heap) return true;
+    // The heap's own count, not the walk of module_heap_status: a reader asks before each list
+    // it sizes, and a walk over every block would cost it the heap's length each time.
+    const uint64_t total = g_heap->region_size(), used = g_heap->used_bytes();
     return used <= total && bytes <= total - used;
 }
 

@@ -1,4 +1,6 @@
 // Typed reading over the canonical property store.
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -128,21 +130,75 @@ uint64_t CanonicalProperties::get_u64(std::string_view key, uint64_t def)
 size_t CanonicalProperties::get_count(std::string_view key)
 {
     const auto it = map_.find(prj::substring_ref(key.data(), key.size()));
-    if (it == map_.end()) return 0;
-    const int32_t count = it->second.to_long(10);
+    return it == map_.end() ? 0 : count_at(size_t(it - map_.begin()));
+}
+
+size_t CanonicalProperties::count_at(size_t at)
+{
+    const int32_t count = map_.sorted_entries()[at].second.to_long(10);
     if (count <= 0) return 0;
     const size_t pairs = map_.size();
     if (counted_.size() != pairs) {
         counted_.assign(pairs, false);
         elements_ = 0;
     }
-    const size_t at = size_t(it - map_.begin());
     if (counted_[at]) return size_t(count);
     // Each element takes at least one pair of its own, and no pair serves two elements.
     if (size_t(count) > pairs - elements_) return 0;
     counted_[at] = true;
     elements_ += size_t(count);
     return size_t(count);
+}
+
+size_t CanonicalProperties::lower_bound_near(size_t near, std::string_view key)
+{
+    map_.merge();
+    const Map::vector_type& pairs = map_.sorted_entries();
+    const size_t n = pairs.size();
+    const prj::PropertyKeyLess less;
+    auto below = [&](size_t i) { return less(pairs[i].first, key); };
+    if (near > n) near = n;
+    // The answer lies in [lo, hi]: steps that double outward from near bound it, then a binary
+    // search inside the bound finds it.
+    size_t lo = 0, hi = n;
+    if (near < n && below(near)) {
+        lo = near + 1;
+        for (size_t step = 1;; step *= 2) {
+            const size_t probe = lo + step - 1;
+            if (probe >= n) break;
+            if (!below(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+    } else {
+        hi = near;
+        for (size_t step = 1; hi > 0; step *= 2) {
+            const size_t probe = hi > step ? hi - step : 0;
+            if (below(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
+    }
+    return size_t(std::lower_bound(pairs.begin() + std::ptrdiff_t(lo), pairs.begin() + std::ptrdiff_t(hi), key,
+                                   [&](const Map::value_type& e, std::string_view k) { return less(e.first, k); }) -
+                  pairs.begin());
+}
+
+const prj::substring_ref* CanonicalProperties::find(Place& near, std::string_view key)
+{
+    near.at = lower_bound_near(near.at, key);
+    auto& pairs = map_.sorted_entries();
+    if (near.at == pairs.size() || prj::PropertyKeyLess()(key, pairs[near.at].first)) return nullptr;
+    return &pairs[near.at].second;
+}
+
+size_t CanonicalProperties::get_count(Place& near, std::string_view key)
+{
+    return find(near, key) ? count_at(near.at) : 0;
 }
 
 void CanonicalProperties::swap_clear(CanonicalProperties& store)
@@ -178,6 +234,6 @@ CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(std::
 CanonicalProperties::KeyBuilder CanonicalProperties::KeyBuilder::operator+(uint64_t number) const
 {
     char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(number));
-    return *this + std::string_view(digits, size_t(n));
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return *this + std::string_view(digits, size_t(end - digits));
 }

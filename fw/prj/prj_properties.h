@@ -168,6 +168,16 @@ public:
     // count it got the first time; the text's first count after a load or a change starts over.
     size_t get_count(std::string_view key);
 
+    // A place in the key order for lookups that walk the keys in about that order (a list's
+    // elements and their fields): each search starts where the last one through the same place
+    // ended, so a key costs the logarithm of its distance from the one before, not of the
+    // store's size. The answers are those of find and get_count.
+    struct Place {
+        size_t at = 0;
+    };
+    const prj::substring_ref* find(Place& near, std::string_view key);
+    size_t get_count(Place& near, std::string_view key);
+
     // Empties the store and gives its memory back.
     static void swap_clear(CanonicalProperties& store);
 
@@ -221,6 +231,10 @@ public:
 
 private:
     void take_over(CanonicalProperties& other) noexcept;
+    // The index of the first pair whose key is not less than key, searched outward from near.
+    size_t lower_bound_near(size_t near, std::string_view key);
+    // get_count for the pair at index at, whose key was looked up.
+    size_t count_at(size_t at);
     // Parses the whole text; a refusal gives the text's memory back, keeping refused_bytes().
     bool parse_text();
 

@@ -120,6 +120,35 @@ TEST(CanonicalGet, TheListsOfATextShareItsPairs)
     EXPECT_EQ(p.get_count("a.length"), 0u);
 }
 
+// Lookups from a place give what the whole search gives, wherever the place was left: keys
+// before the first, after the last, between and equal to stored ones, in walks forward, back
+// and at random; counts too (each store its own, since counting takes from its pairs).
+TEST(CanonicalGet, LookupsFromAPlaceAnswerAsTheWholeSearch)
+{
+    std::string text = "a.5.length=4\nb=1\n";
+    for (int i = 0; i < 300; i += 3) text += "a." + std::to_string(i) + ".x=" + std::to_string(i % 7) + "\n";
+    std::vector<std::string> keys = {"", "0", "a", "a.", "b", "b0", "c", "a.5.length", "a.6.length", "a.99.x"};
+    for (int i = 0; i < 302; ++i) keys.push_back("a." + std::to_string(i) + ".x");
+    std::vector<std::string> walk = keys;
+    walk.insert(walk.end(), keys.rbegin(), keys.rend());
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        walk.push_back(keys[(seed >> 8) % keys.size()]);
+    }
+    for (const bool empty : {false, true}) {
+        CanonicalProperties near_store, whole_store;
+        load(near_store, empty ? std::string() : text);
+        load(whole_store, empty ? std::string() : text);
+        CanonicalProperties::Place place, count_place;
+        for (const std::string& key : walk) {
+            const prj::substring_ref* whole = near_store.find(prj::substring_ref(key.data(), key.size()));
+            ASSERT_EQ(near_store.find(place, key), whole) << key;
+            ASSERT_EQ(near_store.get_count(count_place, key), whole_store.get_count(key)) << key;
+        }
+    }
+}
+
 TEST(CanonicalGet, SwapClearEmptiesTheStore)
 {
     CanonicalProperties p;

@@ -3,6 +3,7 @@
 // one member per poll, with and without its members and its patch.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,106 @@ TEST_F(GmItmTableText, TalkAndWordEntriesSizeTheirSubListsFromTheirLengthKeys)
     EXPECT_EQ(words[1].info[0].font, 9999);
     EXPECT_EQ(words[1].info[0].tex_id, "T0");
     EXPECT_EQ(words[1].info[1].tex_id, "");  // no ".font": left empty
+}
+
+// The talk lists of every character as one line each: "chara: id{family:voice,...}..." for the
+// families that have voices.
+std::string talk_lists()
+{
+    std::string out;
+    for (int32_t c = 0; c < gm_itm_chara_count(); ++c) {
+        const int64_t n = gm_itm_chara_voice_count(c);
+        if (n == 0) continue;
+        out += std::to_string(c) + ":";
+        for (int64_t e = 0; e < n; ++e) {
+            const TalkItem& item = gm_itm_chara_voices(c)[e];
+            out += " " + std::to_string(item.id);
+            for (int f = 0; f < kTalkFamilies; ++f) {
+                if (item.voices[f].empty()) continue;
+                out += "{" + std::to_string(f) + ":";
+                for (const std::string& v : item.voices[f]) out += v + ",";
+                out += "}";
+            }
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// The lines of a text in reverse order: the store sorts them, so the reader's answers stay.
+std::string reversed_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    return std::accumulate(lines.rbegin(), lines.rend(), std::string());
+}
+
+// Texts whose keys the walk meets out of the order it asks for them: entries past 9 (whose keys
+// sort before entry 2's), fields asked for against their order, lines in reverse, duplicate
+// lines, missing keys and entries, later blocks of a character, lists longer than their
+// elements or than the file.
+TEST_F(GmItmTableText, TalkListsReadTheSameWhateverTheOrderOfTheirKeys)
+{
+    auto voices = [](const std::string& list, const std::vector<std::string>& names) {
+        GmItmEntryIn keys{{"." + list + "_list.length", std::to_string(names.size())}};
+        for (size_t k = 0; k < names.size(); ++k)
+            if (!names[k].empty()) keys.push_back({"." + list + "." + std::to_string(k) + ".id", names[k]});
+        return keys;
+    };
+    std::vector<GmItmEntryIn> twelve;
+    for (int h = 0; h < 12; ++h) {
+        GmItmEntryIn more = voices("win_voice", {"w" + std::to_string(h), "x"});
+        const GmItmEntryIn start = voices("str_win_sp_a_voice", {"s" + std::to_string(h)});
+        more.insert(more.end(), start.begin(), start.end());
+        twelve.push_back(gm_itm_entry(std::to_string(100 + h), "NONE", "0", more));
+    }
+    std::string twelve_expected = "0:";
+    for (int h = 0; h < 12; ++h)
+        twelve_expected += " " + std::to_string(100 + h) + "{2:w" + std::to_string(h) + ",x,}{7:s" + std::to_string(h) + ",}";
+    twelve_expected += "\n";
+    const std::string sorted = datagen::gm_itm_list_text({{"TOR", twelve}});
+    const std::string duplicated =
+        "version=6.000\nchara_list.length=1\nchara.0.id=NEK\nchara.0.data_list.length=1\nchara.0.data.0.id=1\n"
+        "chara.0.data.0.id=2\nchara.0.data.0.rarity=NONE\nchara.0.data.0.flag=0\nchara.0.data.0.ko_voice_list.length=1\n"
+        "chara.0.data.0.ko_voice.0.id=first\nchara.0.data.0.ko_voice.0.id=second\nchara.0.data.0.ko_voice_list.length=5\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"twelve entries", sorted, twelve_expected},
+        {"twelve entries, lines reversed", reversed_lines(sorted), twelve_expected},
+        {"duplicate lines: the first wins", duplicated, "1: 1{1:first,}\n"},
+        {"missing keys and entries",
+         datagen::gm_itm_list_text({{"TOR",
+                                     {gm_itm_entry("1", "NONE", "0", voices("start_voice", {"", "b", ""})),
+                                      {{".id", "2"}, {".rarity", "NONE"}, {".win_voice_list.length", "1"}, {".win_voice.0.id", "w"}},
+                                      {},
+                                      gm_itm_entry("4", "NONE", "0", voices("ko_voice", {"", ""}))}}}),
+         "0: 1{0:,b,,} 0 0 4{1:,,}\n"},
+        {"a later block of a character replaces an earlier one",
+         datagen::gm_itm_list_text({{"TOR", {gm_itm_entry("1", "NONE", "0"), gm_itm_entry("2", "NONE", "0")}},
+                                    {"QIL", {gm_itm_entry("3", "NONE", "0")}},
+                                    {"TOR", {gm_itm_entry("4", "NONE", "0", voices("win_voice", {"v"}))}}}),
+         "0: 4{2:v,}\n4: 3\n"},
+        {"lists longer than the file",
+         datagen::gm_itm_list_text({{"TOR", {gm_itm_entry("1", "NONE", "0",
+                                                           {{".start_voice_list.length", "1000"},
+                                                            {".start_voice.0.id", "s"},
+                                                            {".win_voice_list.length", "1"},
+                                                            {".win_voice.0.id", "w"}})}}}),
+         "0: 1{2:w,}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        item_table_reset();
+        EXPECT_EQ(parse(kGmItmTalk, c.text), "");
+        EXPECT_EQ(talk_lists(), c.expected);
+    }
 }
 
 TEST_F(GmItmTableText, AVersionOtherThanTheDataLinkVersionIsReportedAndParsedAnyway)

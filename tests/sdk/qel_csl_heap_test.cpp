@@ -256,6 +256,38 @@ TEST(QelCslHeap, ReallocInPlaceAndByMoving)
     EXPECT_EQ(h.status().blocks, 1u);
 }
 
+// The used bytes the heap counts with each block are the ones its walk finds, through
+// allocations at both ends, frees, reallocs that shrink, grow and move, and moves.
+TEST(QelCslHeap, TheCountedUsedBytesAreTheWalks)
+{
+    Heap h(65536);
+    EXPECT_EQ(h.heap->region_size(), h.status().region_size);
+    std::vector<void*> live;
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t op = random() % 5;
+        const uint64_t size = 1 + random() % 700;
+        if (op == 0 || live.empty()) {
+            if (void* b = h.heap->alloc(size, (random() % 2 ? uint32_t(csl_heap::ALLOC_BOTTOM) : 0u) | 16u)) live.push_back(b);
+        } else {
+            const size_t i = random() % live.size();
+            if (op == 1) {
+                csl_heap::free(live[i]);
+                live.erase(live.begin() + std::ptrdiff_t(i));
+            } else if (op == 2) {
+                if (void* b = h.heap->realloc(live[i], size, 16)) live[i] = b;
+            } else if (op == 3) {
+                live[i] = h.heap->move(live[i], random() % 2 ? uint32_t(csl_heap::ALLOC_BOTTOM) : 0u);
+            } else if (void* b = h.heap->alloc(size, 64)) {
+                live.push_back(b);
+            }
+        }
+        ASSERT_EQ(h.heap->used_bytes(), h.status().used_bytes) << "step " << step;
+    }
+    for (void* b : live) csl_heap::free(b);
+    EXPECT_EQ(h.heap->used_bytes(), 0u);
+}
+
 TEST(QelCslHeap, MoveSlidesIntoTheFreeNeighbour)
 {
     Heap h;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arcade/src/item/item_systems.h"
@@ -34,7 +35,7 @@ constexpr const char* kMemberNames[kGmItmSlots] = {
 
 // The symbols a value of the text files may name instead of a number.
 struct ItemSymbol {
-    const char* name;
+    std::string_view name;
     int32_t value;
 };
 constexpr ItemSymbol kItemSymbols[] = {
@@ -151,7 +152,9 @@ std::string patch_archive_path()
 
 // ---- Text members ----
 
-// One text member's walk over its store.
+// One text member's walk over its store. Keys are composed in a buffer of the walk, and each is
+// looked up from the place of the one before (the walk goes through the keys in about their
+// order), so that an entry costs the same at any size of the file.
 class TextReader {
 public:
     TextReader(GmItmTable& table, int32_t slot) : table_(table), store_(table.slots[slot].store), slot_(slot) {}
@@ -164,27 +167,37 @@ public:
         check_version();
         // The patch's lists belong to no list kind: it only reports its version.
         if (slot_ == kGmItmPatchSlot) return 0;
-        const int32_t blocks = count("chara_list.length");
+        const int32_t blocks = count(root() + "chara_list.length");
         for (int32_t i = 0; i < blocks && store_.refused_bytes() == 0; ++i) read_block(i);
         return store_.refused_bytes();
     }
 
 private:
-    std::optional<std::string> find(const std::string& key)
-    {
-        const prj::substring_ref* value = store_.find(prj::substring_ref(key.data(), key.size()));
-        if (!value) return std::nullopt;
-        return std::string(value->data(), value->size());
-    }
+    using Key = CanonicalProperties::KeyBuilder;
+    using Value = const prj::substring_ref*;
+
+    // An empty key in the walk's buffer; the longest key the walk composes is well inside it.
+    Key root() { return Key{key_, key_, key_ + sizeof key_}; }
+
+    Value find(const Key& key) { return store_.find(place_, key.view()); }
 
     // A list length (0 when missing); a count above the number of pairs in the file cannot be
     // filled from it and is refused like a missing one.
-    int32_t count(const std::string& key) { return int32_t(store_.get_count(key)); }
+    int32_t count(const Key& key) { return int32_t(store_.get_count(place_, key.view())); }
+
+    static std::string_view text(Value value) { return std::string_view(value->data(), value->size()); }
+
+    // A value read as a decimal number up to its first byte that is none (a zero byte included).
+    int32_t number(Value value)
+    {
+        number_.assign(value->data(), value->size());
+        return prj::string_to_long(number_, 10);
+    }
 
     void check_version()
     {
-        const std::optional<std::string> value = find("version");
-        const std::string version = value ? *value : "none";
+        const Value value = find(root() + "version");
+        const std::string version = value ? std::string(text(value)) : "none";
         const char* expected = get_db_link_version();
         if (version == expected) return;
         prj::print("########################################\n");
@@ -194,14 +207,15 @@ private:
 
     void read_block(int32_t i)
     {
-        const std::string block = "chara." + std::to_string(i);
-        const std::optional<std::string> id = find(block + ".id");
+        const Key block = root() + "chara." + uint64_t(i);
+        const Value id = find(block + ".id");
         if (!id) return;
-        const int32_t chara = item_symbol_lookup(*id);
+        const int32_t chara = item_symbol_lookup(text(id));
         if (!chara_in_range(chara)) return;
         const int32_t entries = count(block + ".data_list.length");
         if (entries <= 0 || !allocate(chara, size_t(entries))) return;
-        for (int32_t h = 0; h < entries; ++h) read_entry(chara, h, block + ".data." + std::to_string(h));
+        const Key data = block + ".data.";
+        for (int32_t h = 0; h < entries; ++h) read_entry(chara, h, data + uint64_t(h));
     }
 
     // A later block for the same character replaces the list of an earlier one. False when the
@@ -247,27 +261,26 @@ private:
     }
 
     // A symbol's value, or fallback when the key's text names none; the key must exist.
-    int32_t symbol(const std::string& text, int32_t fallback)
+    static int32_t symbol(Value value, int32_t fallback)
     {
-        const int32_t value = item_symbol_lookup(text);
-        return value == kItemSymbolNone ? fallback : value;
+        const int32_t symbol_value = item_symbol_lookup(text(value));
+        return symbol_value == kItemSymbolNone ? fallback : symbol_value;
     }
 
-    void read_entry(int32_t chara, int32_t h, const std::string& p)
+    void read_entry(int32_t chara, int32_t h, const Key& p)
     {
-        const std::optional<std::string> id_text = find(p + ".id");
-        const std::optional<std::string> rarity_text = find(p + ".rarity");
-        const std::optional<std::string> flag_text = find(p + ".flag");
+        const Value id_text = find(p + ".id");
+        const Value rarity_text = find(p + ".rarity");
+        const Value flag_text = find(p + ".flag");
         if (!id_text || !rarity_text || !flag_text) return;
 
-        const int32_t symbol_value = item_symbol_lookup(*id_text);
+        const int32_t symbol_value = item_symbol_lookup(text(id_text));
         const bool symbolic = symbol_value != kItemSymbolNone;
-        int32_t id = symbolic ? 0 : prj::string_to_long(*id_text, 10);
+        int32_t id = symbolic ? 0 : number(id_text);
         if (symbolic && slot_ == kGmItmRankup) id = symbol_value;
-        const int32_t rarity = symbol(*rarity_text, -1);
+        const int32_t rarity = symbol(rarity_text, -1);
         // A value of exactly 2000 characters is a net-attribute text, never a number.
-        const int32_t flag =
-            flag_text->size() == size_t(kGmItmNetAttrLength) ? 0 : prj::string_to_long(*flag_text, 10);
+        const int32_t flag = flag_text->size() == size_t(kGmItmNetAttrLength) ? 0 : number(flag_text);
 
         const size_t c = size_t(chara);
         const size_t e = size_t(h);
@@ -277,7 +290,7 @@ private:
         case kGmItmRankup: table_.rankup[c][e] = {id, rarity, flag}; break;
         case kGmItmCap: table_.cap[c][e] = {id, flag}; break;
         case kGmItmTerminal: table_.terminal[c][e] = {id, flag}; break;
-        case kGmItmNetAttr: table_.net_attr[c][e] = *flag_text; break;
+        case kGmItmNetAttr: table_.net_attr[c][e].assign(text(flag_text)); break;
         case kGmItmTalk: read_talk(table_.talk[c][e], id, p); break;
         case kGmItmAuth3d: read_auth_3d(table_.auth_3d[c][e], id, p); break;
         case kGmItmBranch: read_branch(table_.branch[c][e], id, p); break;
@@ -287,7 +300,7 @@ private:
         }
     }
 
-    void read_talk(TalkItem& entry, int32_t id, const std::string& p)
+    void read_talk(TalkItem& entry, int32_t id, const Key& p)
     {
         entry.id = id;
         for (int32_t f = 0; f < kTalkFamilies; ++f) {
@@ -295,55 +308,55 @@ private:
             if (n <= 0 || !store_.can_hold(size_t(n), sizeof(std::string))) continue;
             std::vector<std::string>& list = entry.voices[f];
             list.assign(size_t(n), std::string());
+            const Key voice = p + kVoiceKeys[f];
             for (int32_t k = 0; k < n; ++k) {
-                if (const std::optional<std::string> name = find(p + kVoiceKeys[f] + std::to_string(k) + ".id")) list[size_t(k)] = *name;
+                if (const Value name = find(voice + uint64_t(k) + ".id")) list[size_t(k)].assign(text(name));
             }
         }
     }
 
-    void read_auth_3d(Auth3dItem& entry, int32_t id, const std::string& p)
+    void read_auth_3d(Auth3dItem& entry, int32_t id, const Key& p)
     {
         entry.id = id;
-        const std::optional<std::string> file = find(p + ".file");
-        const std::optional<std::string> cmd = find(p + ".cmd");
-        const std::optional<std::string> type = find(p + ".type");
+        const Value file = find(p + ".file");
+        const Value cmd = find(p + ".cmd");
+        const Value type = find(p + ".type");
         if (!file || !cmd || !type) return;
-        const int32_t cmd_value = item_symbol_lookup(*cmd);
-        if (cmd_value < 0 || cmd_value > 11 || item_symbol_lookup(*type) != 0) return;
-        entry.file = *file;
+        const int32_t cmd_value = item_symbol_lookup(text(cmd));
+        if (cmd_value < 0 || cmd_value > 11 || item_symbol_lookup(text(type)) != 0) return;
+        entry.file.assign(text(file));
         entry.cmd = cmd_value;
         entry.type = 0;
     }
 
-    void read_branch(BranchItem& entry, int32_t id, const std::string& p)
+    void read_branch(BranchItem& entry, int32_t id, const Key& p)
     {
         entry.id = id;
-        const std::optional<std::string> id_a = find(p + ".id_a");
-        const std::optional<std::string> id_b = find(p + ".id_b");
-        const std::optional<std::string> type = find(p + ".type");
-        if ((!id_a && !id_b) || !type || item_symbol_lookup(*type) != 0) return;
-        entry.id_a = id_a ? prj::string_to_long(*id_a, 10) : 0;
-        entry.id_b = id_b ? prj::string_to_long(*id_b, 10) : 0;
+        const Value id_a = find(p + ".id_a");
+        const Value id_b = find(p + ".id_b");
+        const Value type = find(p + ".type");
+        if ((!id_a && !id_b) || !type || item_symbol_lookup(text(type)) != 0) return;
+        entry.id_a = id_a ? number(id_a) : 0;
+        entry.id_b = id_b ? number(id_b) : 0;
         entry.type = 0;
     }
 
-    void read_ex(ExItem& entry, int32_t id, int32_t rarity, const std::string& p)
+    void read_ex(ExItem& entry, int32_t id, int32_t rarity, const Key& p)
     {
-        const std::optional<std::string> group_id = find(p + ".group_id");
-        const std::optional<std::string> base_id = find(p + ".base_id");
-        const std::optional<std::string> medal_kind = find(p + ".medal_kind");
-        const std::optional<std::string> medal_value = find(p + ".medal_value");
+        const Value group_id = find(p + ".group_id");
+        const Value base_id = find(p + ".base_id");
+        const Value medal_kind = find(p + ".medal_kind");
+        const Value medal_value = find(p + ".medal_value");
         if (!group_id || !base_id || !medal_kind || !medal_value) return;
-        const int32_t kind = item_symbol_lookup(*medal_kind);
+        const int32_t kind = item_symbol_lookup(text(medal_kind));
         if (kind < 1 || kind > 3) return;
-        entry = {id, rarity, prj::string_to_long(*group_id, 10), prj::string_to_long(*base_id, 10), kind,
-                 prj::string_to_long(*medal_value, 10)};
+        entry = {id, rarity, number(group_id), number(base_id), kind, number(medal_value)};
     }
 
-    void read_word(gm_itm::WordItemData& entry, int32_t id, const std::string& p)
+    void read_word(gm_itm::WordItemData& entry, int32_t id, const Key& p)
     {
         entry.id = id;
-        const std::string info = p + ".word_item.info_list";
+        const Key info = p + ".word_item.info_list";
         const int32_t n = count(info + "_length");
         if (n < 1) {
             prj::print("Invalid word-item property!\n");
@@ -352,18 +365,21 @@ private:
         if (!store_.can_hold(size_t(n), sizeof(WordItemInfo))) return;
         entry.info.assign(size_t(n), WordItemInfo{});
         for (int32_t k = 0; k < n; ++k) {
-            const std::string element = info + "." + std::to_string(k);
-            const std::optional<std::string> type = find(element + ".type");
-            const std::optional<std::string> font = find(element + ".font");
-            const std::optional<std::string> tex_id = find(element + ".tex_id");
+            const Key element = info + "." + uint64_t(k);
+            const Value type = find(element + ".type");
+            const Value font = find(element + ".font");
+            const Value tex_id = find(element + ".tex_id");
             if (!type || !font || !tex_id) continue;
-            entry.info[size_t(k)] = {*tex_id, item_symbol_lookup(*type), item_symbol_lookup(*font)};
+            entry.info[size_t(k)] = {std::string(text(tex_id)), item_symbol_lookup(text(type)), item_symbol_lookup(text(font))};
         }
     }
 
     GmItmTable& table_;
     CanonicalProperties& store_;
     int32_t slot_;
+    CanonicalProperties::Place place_;
+    char key_[128];
+    std::string number_;
 };
 
 // ---- Binary members (color, group) ----
@@ -583,7 +599,7 @@ const char* gm_itm_net_attr_bits(int32_t chara)
 
 int32_t gm_itm_chara_count() { return kGmItmCharaCount; }
 
-int32_t item_symbol_lookup(const std::string& text)
+int32_t item_symbol_lookup(std::string_view text)
 {
     for (const ItemSymbol& symbol : kItemSymbols)
         if (text == symbol.name) return symbol.value;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Game item table ----
@@ -187,7 +188,7 @@ const char* gm_itm_net_attr_bits(int32_t chara);
 // 21.
 int32_t gm_itm_chara_count();
 // The value of the item symbol whose name equals the text exactly; 9999 when none does.
-int32_t item_symbol_lookup(const std::string& text);
+int32_t item_symbol_lookup(std::string_view text);
 
 // ---- Per-character item group index ----
 

@@ -91,6 +91,10 @@ public:
     // the new pointer, or the old one when it cannot move.
     void* move(void* block, uint32_t alignment_word);
     HRESULT get_status(status_t* out);
+    // The region's size and the bytes of its used blocks (headers included) as the heap counts
+    // them with each block: get_status's figures without its walk over every block.
+    uint64_t region_size() const { return size_; }
+    uint64_t used_bytes();
     // Walks every block, validating each; 0 or E_FAIL.
     HRESULT check();
     // Sorts the largest class by address, for heaps with unsorted lists; whether it sorted.

@@ -755,6 +755,12 @@ REGION HRESULT csl_heap::get_status(status_t* out)
     return intact ? S_OK : E_FAIL;
 }
 
+REGION uint64_t csl_heap::used_bytes()
+{
+    guard lock(this);
+    return uint64_t(used_units_) * 16;
+}
+
 HRESULT csl_heap::check()
 {
     status_t status;
