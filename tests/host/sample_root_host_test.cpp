@@ -3140,6 +3140,10 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
         {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 500000, 16); },
          "500,000 more sets, a set slot each"},
+        // Indexes and slots that the heap can just give: the run would stop out of memory later.
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 400000, 16); },
+         "400,000 more sets, a set slot each"},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("NameMemory", rows, jobs);
