@@ -2986,6 +2986,10 @@ TEST(DamagedRootObjectDatabaseSizes, EachShapeEndsAsTheListSays)
         {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1u << 16, 16u << 20, true); },
          "64K more object names at the tails of one name of 16 MiB"},
+        // A name the heap holds once but cannot copy for its ranking.
+        {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1, 80u << 20); },
+         "one more object name naming one name of 80 MiB"},
         {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::objset_db_of_one_text(500000); }, "500,000 sets naming one text"},
     };
@@ -3137,6 +3141,10 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 2000000, 16); },
          "2,000,000 more sprites"},
+        // A name the heap holds in the file but cannot copy.
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1, 80u << 20); },
+         "one more sprite naming one name of 80 MiB"},
         {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 500000, 16); },
          "500,000 more sets, a set slot each"},
