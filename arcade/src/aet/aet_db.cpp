@@ -446,8 +446,8 @@ bool AetDb::read(void* data, uint64_t size)
                                                                   sizeof(scenes_by_key[0])) +
                                  aet_set_slot_bytes(header->set_count);
     DbNames copied;
-    if (!copied.reserve(2 * uint64_t(header->set_count) + header->scene_count)) too_large_ = copied.wanted();
-    else if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
+    if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
+    else if (!copied.reserve(2 * uint64_t(header->set_count) + header->scene_count)) too_large_ = copied.wanted();
     if (too_large_) return false;
     sets_by_id.reserve(header->set_count);
 

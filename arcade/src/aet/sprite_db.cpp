@@ -122,34 +122,19 @@ bool SprDb::parse(void* data, uint64_t size)
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
     const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
-    // What the file sizes is asked of the module heap only when it can give it: the indexes,
-    // and the set that the sprite manager makes for each.
+    // What the file sizes is asked of the module heap only when it can give it: the names' copy
+    // and ranks, then, of what those leave, the indexes and the set that the sprite manager
+    // makes for each.
     const uint64_t sets_count = uint64_t(set_count), rows_count = uint64_t(sprite_count);
     const uint64_t index_bytes =
         sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) + spr_set_slot_bytes(sets_count) +
         rows_count * (sizeof(Table) + 2 * sizeof(std::pair<int32_t, uint32_t>) +
                       sizeof(std::pair<std::string_view, uint32_t>));
     DbNames names;
-    if (!names.reserve(2 * sets_count + rows_count)) too_large_ = names.wanted();
-    else if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
-    if (too_large_) return false;
-    // The indexes are made before the names are copied, so that each block is asked of what
-    // the ones before it leave.
-    std::vector<Set> sets;
-    std::vector<Table> rows;
-    sets.reserve(size_t(set_count));
-    rows.reserve(size_t(sprite_count));
-    sets_by_id_.clear();
-    sets_by_index_.clear();
-    sprites_by_id_.clear();
-    sprites_by_name_.clear();
-    sprites_by_key_.clear();
-    last_sprite_ = nullptr;
-    sets_by_id_.reserve(size_t(set_count));
-    sets_by_index_.reserve(size_t(set_count));
-    sprites_by_id_.reserve(size_t(sprite_count));
-    sprites_by_name_.reserve(size_t(sprite_count));
-    sprites_by_key_.reserve(size_t(sprite_count));
+    if (!names.reserve(2 * sets_count + rows_count)) {
+        too_large_ = names.wanted();
+        return false;
+    }
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         names.note(text(e + 4));
@@ -160,6 +145,14 @@ bool SprDb::parse(void* data, uint64_t size)
         too_large_ = names.wanted();
         return false;
     }
+    if (!module_heap_can_give(index_bytes)) {
+        too_large_ = index_bytes;
+        return false;
+    }
+    std::vector<Set> sets;
+    std::vector<Table> rows;
+    sets.reserve(size_t(set_count));
+    rows.reserve(size_t(sprite_count));
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         sets.push_back(Set{read_i32(e), names.name(text(e + 4)), names.name(text(e + 8)), read_i32(e + 12)});
@@ -180,12 +173,21 @@ bool SprDb::parse(void* data, uint64_t size)
     for (int32_t i = 0; i < sprite_count; ++i)
         make_relative(base, reinterpret_cast<int32_t*>(base + sprite_table + uint64_t(i) * kDbSpriteSize) + 1);
 
+    sets_by_id_.clear();
+    sets_by_index_.clear();
+    sprites_by_id_.clear();
+    sprites_by_name_.clear();
+    sprites_by_key_.clear();
+    last_sprite_ = nullptr;
     rows_ = std::move(rows);
     names_ = std::move(names);
     for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
         sets_by_index_.emplace_back(set.index, set);
     }
+    sprites_by_id_.reserve(rows_.size());
+    sprites_by_name_.reserve(rows_.size());
+    sprites_by_key_.reserve(rows_.size());
     for (uint32_t i = 0; i < rows_.size(); ++i) {
         sprites_by_id_.emplace_back(rows_[i].id, i);
         sprites_by_key_.emplace_back(rows_[i].key, i);

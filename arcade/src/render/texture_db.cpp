@@ -75,23 +75,18 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     using NameEntry = std::pair<const char*, uint32_t>;
     const uint64_t index_bytes = uint64_t(count) * (sizeof(IdEntry) + 2 * sizeof(NameEntry) + sizeof(IdEntry));
     DbNames names;
-    if (!names.reserve(count)) {
-        *needed = names.wanted();
-        return false;
-    }
     if (!module_heap_can_give(index_bytes)) {
         *needed = index_bytes;
         return false;
     }
-    // The indexes are made before the names are copied, so that each block is asked of what
-    // the ones before it leave.
+    if (!names.reserve(count)) {
+        *needed = names.wanted();
+        return false;
+    }
     std::vector<IdEntry> id_index;
-    std::vector<NameEntry> name_index, by_name;
-    std::vector<IdEntry> ranked;  // rank, place in the name index
+    std::vector<NameEntry> name_index;
     id_index.reserve(count);
     name_index.reserve(count);
-    by_name.reserve(count);
-    ranked.reserve(count);
     // A name lies after the entry array, or before it (past the header) and ends before it: the
     // relocation rewrites the header and the entries, never a name's bytes. Entries may share
     // their names' bytes: each range is searched for its end once, not once an entry.
@@ -111,6 +106,14 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         *needed = names.wanted();
         return false;
     }
+    // The ranks and the sorted name index, asked of what the names' copy and ranks leave.
+    const uint64_t sort_bytes = uint64_t(count) * (sizeof(IdEntry) + sizeof(NameEntry));
+    if (!module_heap_can_give(sort_bytes)) {
+        *needed = sort_bytes;
+        return false;
+    }
+    std::vector<IdEntry> ranked;  // rank, place in the name index
+    ranked.reserve(count);
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
@@ -126,8 +129,9 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     }
     std::sort(id_index.begin(), id_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& r : ranked) by_name.push_back(name_index[r.second]);
-    db.name_index.swap(by_name);
+    db.name_index.clear();
+    db.name_index.reserve(ranked.size());
+    for (const auto& r : ranked) db.name_index.push_back(name_index[r.second]);
     db.id_index.swap(id_index);
     db.image = image;
     db.count = count;
