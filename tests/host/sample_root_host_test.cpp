@@ -2999,6 +2999,10 @@ TEST(DamagedRootObjectDatabaseSizes, EachShapeEndsAsTheListSays)
         {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1u << 16, 16u << 20, true); },
          "64K more object names at the tails of one name of 16 MiB"},
+        // A name the heap holds once but cannot copy for its ranking.
+        {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kObjDbObjectNames, 1, 80u << 20); },
+         "one more object name naming one name of 80 MiB"},
         {db, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::objset_db_of_one_text(500000); }, "500,000 sets naming one text"},
     };
@@ -3147,12 +3151,28 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
          "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 3000000, 16); },
          "3,000,000 more entries"},
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot,
+         "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 2000000, 16); },
+         "2,000,000 more entries"},
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 2000000, 16); },
          "2,000,000 more sprites"},
+        // Indexes that the heap can give only without the names' copy and ranks beside them.
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1900000, 16); },
+         "1,900,000 more sprites"},
+        // A name the heap holds in the file but cannot copy.
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1, 80u << 20); },
+         "one more sprite naming one name of 80 MiB"},
         {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 500000, 16); },
          "500,000 more sets, a set slot each"},
+        // Indexes and slots that the heap can just give: the run would stop out of memory later.
+        {"kovra_data/rom/2d/aet_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, kAetDbSetNames, 400000, 16); },
+         "400,000 more sets, a set slot each"},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     run_damage_rows("NameMemory", rows, jobs);

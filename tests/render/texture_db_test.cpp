@@ -166,6 +166,61 @@ TEST_F(TextureDatabase, EntriesPastTheHeapAreRefusedWithTheBytesNeeded)
     EXPECT_EQ(find_texture_by_name("TEX_C"), kTextureIdNone);
 }
 
+// The load split in two: the request, then polls that say true until the database is loaded.
+// A request that ends without a database (no file, a broken one, one past the heap) prints its
+// line at the poll that finds it ended and again at every later poll, each answering true; a
+// good file loads at a poll that answers false, and every later poll answers false.
+TEST_F(TextureDatabase, PollSaysTrueUntilLoadedAndRepeatsTheLineOfAnEndedRequest)
+{
+    root_.put("rom/objset/tex_db.bin", datagen::tex_db_image(kEntries));
+    ASSERT_TRUE(root_.start());
+    MotionRoot::output();
+    const Bytes good = datagen::tex_db_image(kEntries);
+    Bytes broken = good;
+    put32(broken, 0, 1000);
+    const Bytes many = datagen::with_shared_names(good, datagen::kTexDbNames, 3000000, 16);
+    struct Case {
+        const char* what;
+        const Bytes* bytes;  // null: no file
+        const char* line;    // null: it loads
+    };
+    const Case cases[] = {
+        {"good", &good, nullptr},
+        {"no file", nullptr, "ERROR : can't load texdb\n"},
+        {"count past the end", &broken, "ERROR : can't load texdb\n"},
+        {"3,000,000 entries", &many, "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.bytes) root_.put("rom/objset/tex_db.bin", *c.bytes);
+        else std::filesystem::remove(root_.dir() + "/kovra_data/rom/objset/tex_db.bin");
+        texdb_request();
+        std::string out;
+        bool polling = true;
+        MotionRoot::settle([&] {
+            polling = texdb_poll();
+            out += MotionRoot::output();
+            return polling && out.empty();
+        });
+        if (!c.line) {
+            EXPECT_FALSE(polling) << out;
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(find_texture_by_name("TEX_C"), 0x20u);
+            EXPECT_FALSE(texdb_poll());
+            EXPECT_EQ(MotionRoot::output(), "");
+            continue;
+        }
+        EXPECT_TRUE(polling);
+        EXPECT_EQ(out.rfind(c.line, 0), 0u) << out;
+        EXPECT_EQ(texdb_get_data(), nullptr);
+        EXPECT_TRUE(texdb_poll());
+        EXPECT_TRUE(texdb_poll());
+        const std::string later = MotionRoot::output();
+        EXPECT_EQ(later, out + out);
+        EXPECT_EQ(platform_data_error_path(), nullptr) << later;
+    }
+}
+
 // ---- texture sets ----
 
 class TextureSet : public ModuleHeapSuite {

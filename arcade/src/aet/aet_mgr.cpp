@@ -8,8 +8,6 @@
 
 #include "arcade/src/aet/aet_systems.h"
 #include "fw/prj/prj_assert.h"
-#include "port/file.h"
-#include "port/module_heap.h"
 
 namespace {
 
@@ -136,13 +134,8 @@ uint64_t aet_set_slot_bytes(uint64_t sets)
 
 void AetMgr::open(uint32_t set_count)
 {
-    // A slot for each set of the database: one the module heap cannot hold is the database's
-    // refusal, and no slot is made.
-    const uint64_t slot_bytes = aet_set_slot_bytes(set_count);
-    if (!module_heap_can_give(slot_bytes)) {
-        file_fatal_data_error("rom/2d/aet_db.bin", DbNames::too_large(slot_bytes).c_str());
-        set_count = 0;
-    }
+    // A slot for each set of the database: the database's read counted them with its indexes,
+    // and refused a database whose slots the module heap could not hold.
     for (uint32_t i = 0; i < set_count; ++i)
         sets.emplace(std::piecewise_construct, std::forward_as_tuple(int32_t(i)), std::forward_as_tuple(i));
     start_task_pri(this, "2DAUTH_TASK", 4);

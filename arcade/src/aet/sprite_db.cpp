@@ -122,17 +122,19 @@ bool SprDb::parse(void* data, uint64_t size)
     // The names are taken while every offset is still the checked file offset: turning the
     // offsets self-relative writes into the image, and tables may overlap names.
     const auto text = [&](const uint8_t* field) { return reinterpret_cast<const char*>(base + read_i32(field)); };
-    // What the file sizes is asked of the module heap only when it can give it: the indexes,
-    // and the set that the sprite manager makes for each.
+    // What the file sizes is asked of the module heap only when it can give it: the names' copy
+    // and ranks, then, of what those leave, the indexes and the set that the sprite manager
+    // makes for each.
     const uint64_t sets_count = uint64_t(set_count), rows_count = uint64_t(sprite_count);
     const uint64_t index_bytes =
         sets_count * (sizeof(Set) + 2 * sizeof(std::pair<int32_t, Set>)) + spr_set_slot_bytes(sets_count) +
         rows_count * (sizeof(Table) + 2 * sizeof(std::pair<int32_t, uint32_t>) +
                       sizeof(std::pair<std::string_view, uint32_t>));
     DbNames names;
-    if (!module_heap_can_give(index_bytes)) too_large_ = index_bytes;
-    else if (!names.reserve(2 * sets_count + rows_count)) too_large_ = names.wanted();
-    if (too_large_) return false;
+    if (!names.reserve(2 * sets_count + rows_count)) {
+        too_large_ = names.wanted();
+        return false;
+    }
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         names.note(text(e + 4));
@@ -141,6 +143,10 @@ bool SprDb::parse(void* data, uint64_t size)
     for (int32_t i = 0; i < sprite_count; ++i) names.note(text(base + sprite_table + uint64_t(i) * kDbSpriteSize + 4));
     if (!names.take(base, size) || !names.rank()) {
         too_large_ = names.wanted();
+        return false;
+    }
+    if (!module_heap_can_give(index_bytes)) {
+        too_large_ = index_bytes;
         return false;
     }
     std::vector<Set> sets;

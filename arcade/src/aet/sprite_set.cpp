@@ -1,7 +1,6 @@
 // Sprite sets: one file per set, loaded on request and reference-counted. The archive form is
 // streamed (the SPR part, the TXHD header, then one texture at a time); the plain form is read
 // whole. Every size, count and offset of the file is checked before a block is sized from it.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -273,7 +272,6 @@ void SPRSET::on_txhd()
     const uint64_t part = member_size_ - uint64_t(header->size);
     if (!txhd_valid(txhd_header, part, header->texture_count)) return refuse("bad texture offsets");
     const uint32_t count = uint32_t(header->texture_count);
-    if (!module_heap_can_give(uint64_t(count) * sizeof(uint32_t))) return refuse("no memory");
     texture_ids = new uint32_t[count];
     for (uint32_t i = 0; i < count; ++i) texture_ids[i] = ((index | kTextureIdBase) << 16) | i;
     textures = static_cast<TEXTURE**>(module_heap_alloc(0, (count + 1) * sizeof(TEXTURE*), "TXHD", 16));
@@ -333,7 +331,6 @@ void SPRSET::on_whole_file(void* data)
     if (!txhd_valid(bytes + spr_size, size - uint64_t(spr_size), header->texture_count))
         return refuse("bad texture header");
     const uint32_t count = uint32_t(header->texture_count);
-    if (!module_heap_can_give(uint64_t(count) * sizeof(uint32_t))) return refuse("no memory");
     texture_ids = new uint32_t[count];
     for (uint32_t i = 0; i < count; ++i) texture_ids[i] = ((index | kTextureIdBase) << 16) | i;
     create_textures();
@@ -451,13 +448,8 @@ uint64_t spr_set_slot_bytes(uint64_t sets)
 
 void SprMgr::init(int32_t count)
 {
-    // A set for each of the database's: sets the module heap cannot hold are the database's
-    // refusal, and none is made.
-    const uint64_t set_bytes = spr_set_slot_bytes(uint64_t(std::max(count, 0)));
-    if (!module_heap_can_give(set_bytes)) {
-        file_fatal_data_error("rom/2d/spr_db.bin", DbNames::too_large(set_bytes).c_str());
-        count = 0;
-    }
+    // A set for each of the database's: the database's read counted them with its indexes, and
+    // refused a database whose sets the module heap could not hold.
     for (int32_t i = 0; i < count; ++i)
         if (!sets_.count(uint32_t(i))) sets_[uint32_t(i)] = new SPRSET(uint32_t(i));
     const ScreenMode* mode = get_screen_mode();

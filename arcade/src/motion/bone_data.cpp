@@ -131,8 +131,6 @@ bool build_indexes(uint64_t* needed)
 {
     uint64_t count = 0;
     each_name([&count](const char*) { ++count; });
-    *needed = count * sizeof(const char*);
-    if (!module_heap_can_give(*needed)) return false;
     std::vector<const char*> texts;
     texts.reserve(count);
     each_name([&texts](const char* name) { texts.push_back(name); });
@@ -143,9 +141,9 @@ bool build_indexes(uint64_t* needed)
         *needed = ranks.needed();
         return false;
     }
-    // The pairs of one skeleton at a time, the sort's keys of the largest table with them.
+    // The pairs of one skeleton at a time, the sort's keys of the largest table with them: the
+    // walker's bound on the names keeps them inside the heap.
     *needed = count * (sizeof(SortedNamePair) + sizeof(std::pair<uint32_t, SortedNamePair>));
-    if (!module_heap_can_give(*needed)) return false;
     const bool built =
         build_index(g_indexes->object_bones, ranks,
                     [](const BoneDataSkeleton& s, SortedNameIndex& pairs) { add_table(s.object_bone_names, s.object_bone_count, pairs); }) &&

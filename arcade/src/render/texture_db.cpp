@@ -106,6 +106,12 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         *needed = names.wanted();
         return false;
     }
+    // The ranks and the sorted name index, asked of what the names' copy and ranks leave.
+    const uint64_t sort_bytes = uint64_t(count) * (sizeof(IdEntry) + sizeof(NameEntry));
+    if (!module_heap_can_give(sort_bytes)) {
+        *needed = sort_bytes;
+        return false;
+    }
     std::vector<IdEntry> ranked;  // rank, place in the name index
     ranked.reserve(count);
     write_u32(image + 4, entries - 4);
