@@ -3308,9 +3308,10 @@ std::array<void (*)(datagen::Bytes&), sizeof...(I)> scene_value_reshapes(std::in
 // Values that reach the fighters' angles: a camera's position or key that is not finite in the
 // scenes the versus route plays (BNR_2009, GUL_3250, the stage's STGBAN_692), and the common down motion with its bone list at the
 // file's start or two bytes before its end, or with keys at ±3e38 (the player leaves NaN in the
-// root bone's matrix, which the knock-out converts; with the six keys after the first six the
-// match plays on to an attack hit, whose spark takes the NaN heading). Each runs the route whole
-// with no sanitizer report, and with the answers the list gives.
+// root bone's matrix, which the knock-out converts; the first six, on the root position, give the
+// vector assertion once as the fighters load; with the six keys after the first six the match
+// plays on to an attack hit, whose spark takes the NaN heading). Each runs the route whole with
+// no sanitizer report, and with the answers the list gives.
 TEST(DamagedRootValues, EachValueEndsAsTheListSays)
 {
     const std::string mot_cmn = "kovra_data/rom/mot_cmn.bin";
@@ -3320,8 +3321,9 @@ TEST(DamagedRootValues, EachValueEndsAsTheListSays)
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
          [](datagen::Bytes& b) { set_down_motion_bone_list(b, uint32_t(b.size() - 2)); },
          "the down motion's bone list two bytes before the end"},
-        {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
-         [](datagen::Bytes& b) { set_down_motion_keys(b, 0, 6); }, "the down motion's first six keys at +3e38 and -3e38"},
+        {mot_cmn, Harm::Removed, kPathSpot, "** ASSERT:fw/prj/vecmath/prj_vecmath:2115: `0' failed.\n", &kVersusMatchRoute,
+         -1, false, [](datagen::Bytes& b) { set_down_motion_keys(b, 0, 6); },
+         "the down motion's first six keys at +3e38 and -3e38"},
         {mot_cmn, Harm::Removed, kPathSpot, "", &kVersusMatchRoute, -1, false,
          [](datagen::Bytes& b) { set_down_motion_keys(b, 6, 6); }, "the down motion's keys 7 to 12 at +3e38 and -3e38"},
     };
