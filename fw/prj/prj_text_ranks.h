@@ -1,6 +1,7 @@
 // The byte-wise order of texts that share their bytes, found once for a block of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

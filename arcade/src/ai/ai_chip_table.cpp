@@ -4,6 +4,7 @@
 #include <new>
 
 #include "arcade/src/ai/ai_systems.h"
+#include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
 

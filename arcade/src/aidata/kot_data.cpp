@@ -14,6 +14,7 @@
 #include "arcade/src/card/profile_record.h"
 #include "arcade/src/match/player_record.h"
 #include "arcade/src/rob/rob_chara_data.h"
+#include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
 
