@@ -208,8 +208,11 @@ uint64_t read_peak(const Reader& reader, const std::string& file)
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        // What the process holds free goes back first, so that the read's memory is counted
-        // as it is touched.
+        // What the process holds free goes back first, and every block of a page or more is
+        // mapped for itself and unmapped when freed, so that the read's memory is counted as it
+        // is touched and given back as it is freed.
+        mallopt(M_MMAP_THRESHOLD, 4096);
+        mallopt(M_TRIM_THRESHOLD, 0);
         malloc_trim(0);
         const uint64_t before = resident_kib("VmRSS:");
         reader.read(file.data(), file.size());

@@ -40,7 +40,13 @@ struct TextLines {
             begin = line_end = end;
             return;
         }
-        const char* feed = static_cast<const char*>(std::memchr(cur, '\n', static_cast<size_t>(end - cur)));
+        // Short lines are the most a text can hold: their ends are looked for byte by byte.
+        const char* feed = cur;
+        const char* const near = end - cur > 32 ? cur + 32 : end;
+        while (feed != near && *feed != '\n') ++feed;
+        if (feed == near)
+            feed = near == end ? nullptr
+                               : static_cast<const char*>(std::memchr(near, '\n', static_cast<size_t>(end - near)));
         begin = cur;
         line_end = feed ? feed : end;
         cur = feed ? feed + 1 : end;
@@ -640,6 +646,16 @@ uint32_t key_hash(std::string_view key)
     return uint32_t(h >> 32);
 }
 
+// Whether two keys are the same bytes; short keys, the most a text can hold, byte by byte.
+bool same_key(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The bytes of the pairs of the map: each pair, and a block for each text too long to be held
 // inside its string (its bytes and the terminator).
 uint64_t text_block_bytes(size_t size)
@@ -718,7 +734,7 @@ bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t
             if (!table.empty()) {
                 const size_t mask = table.size() - 1;
                 for (size_t i = size_t(hash) & mask; table[i] != 0; i = (i + 1) & mask) {
-                    if ((table[i] >> 32) == hash && line_at(size_t(uint32_t(table[i])) - 1).key_view() == key) {
+                    if ((table[i] >> 32) == hash && same_key(line_at(size_t(uint32_t(table[i])) - 1).key_view(), key)) {
                         seen = true;
                         break;
                     }
