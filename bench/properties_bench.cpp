@@ -32,9 +32,10 @@ namespace bench {
 
 namespace {
 
-// Distinct keys whose pairs (64 bytes each) and file the heap holds; the file of lines of one
-// key at the size the heap holds it with the module booted.
-constexpr size_t kDistinctKeys = 1700000;
+// Distinct keys whose file and pairs the heap of a booted module (about 150 MiB free) holds: some
+// 104 bytes a key while they are read, sorted and copied, and 11 of the file; the file of lines
+// of one key at the size the heap holds it.
+constexpr size_t kDistinctKeys = 1350000;
 constexpr size_t kOneKeyBytes = 140u << 20;
 
 // n distinct keys "k<i>=" in no order (a line feed first: the text before may end without one).
