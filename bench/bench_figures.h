@@ -109,6 +109,10 @@ void print_name_index_figures(const std::function<const std::vector<double>*(con
 // (db_names_bench.cpp), and their figures, printed after the others.
 void register_db_names_benchmarks();
 void print_db_names_figures();
+// The escaped key/value store and its readers at their largest texts (properties_bench.cpp),
+// and their figures, printed after the others.
+void register_properties_benchmarks();
+void print_properties_figures();
 void register_startup_benchmarks();
 // Stops using the host session (unload, end of the host's SDK library).
 void end_startup_benchmarks();

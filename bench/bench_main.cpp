@@ -364,6 +364,7 @@ int main(int argc, char** argv)
     bench::register_picture_benchmarks();
     bench::register_name_index_benchmarks();
     bench::register_db_names_benchmarks();
+    bench::register_properties_benchmarks();
     std::fprintf(stderr, "kovra-bench: preparing the payload\n");
     bench::payload();
 
@@ -377,6 +378,7 @@ int main(int argc, char** argv)
     if (!bench::farc_read_rounds("/proc/self/exe", &farc, &farc_error)) farc = bench::FarcReadFigure{};
     const int failed = bench::print_figures(collector, farc, farc_error);
     bench::print_db_names_figures();
+    bench::print_properties_figures();
     std::fflush(stdout);
     benchmark::Shutdown();
     // A missed goal is a figure like any other; a benchmark that cannot run is a failure.

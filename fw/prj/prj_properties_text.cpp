@@ -2,12 +2,11 @@
 #include "fw/prj/prj_properties_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <ctime>
 #include <istream>
 #include <ostream>
-#include <iterator>
-#include <streambuf>
 
 #include "arcade/prj/prj_time.h"
 #include "fw/prj/prj_properties.h"
@@ -24,56 +23,162 @@ bool is_key_separator(int c) { return is_blank(c) || c == ':' || c == '='; }
 
 bool is_surrogate(uint32_t code_point) { return code_point >= 0xD800 && code_point <= 0xDFFF; }
 
-// Reads one logical line into key and value, using line as the buffer of physical lines.
-bool read_logical_line(std::istream& in, std::string& key, std::string& value, uint32_t flags,
-                       std::string& line)
-{
-    key.clear();
-    value.clear();
-    read_text_line(in, line);
-    PropertyLineCursor cur;
-    cur.flags = flags;
-    cur.reset(line);
-    cur.skip_blanks();
-    if (cur.at_end() || *cur.cursor == '#' || *cur.cursor == '!') return false;
+// The physical lines of a text where it lies, each up to its line feed without one carriage
+// return before it. As a stream read line by line does, a last line without a line feed still
+// counts, and reading past the last line fails and gives an empty line.
+struct TextLines {
+    const char* cur;
+    const char* end;
+    bool failed = false;
 
-    bool key_continues = false;
-    const bool references_on = (flags & kPropertyReferences) != 0;
-    while (!cur.at_end()) {
-        // Runs of plain key bytes are copied whole.
+    // Lines of a text whose bytes stay where they are while it is read.
+    static constexpr bool kStable = true;
+    void next(const char*& begin, const char*& line_end)
+    {
+        if (failed || cur == end) {
+            failed = true;
+            begin = line_end = end;
+            return;
+        }
+        // Short lines are the most a text can hold: their ends are looked for byte by byte.
+        const char* feed = cur;
+        const char* const near = end - cur > 32 ? cur + 32 : end;
+        while (feed != near && *feed != '\n') ++feed;
+        if (feed == near)
+            feed = near == end ? nullptr
+                               : static_cast<const char*>(std::memchr(near, '\n', static_cast<size_t>(end - near)));
+        begin = cur;
+        line_end = feed ? feed : end;
+        cur = feed ? feed + 1 : end;
+        if (line_end != begin && line_end[-1] == '\r') --line_end;
+    }
+    bool fail() const { return failed; }
+};
+
+// The physical lines of a stream, each read into one buffer over the one before.
+struct StreamLines {
+    std::istream& in;
+    std::string line;
+
+    static constexpr bool kStable = false;
+    void next(const char*& begin, const char*& line_end)
+    {
+        read_text_line(in, line);
+        begin = line.data();
+        line_end = begin + line.size();
+    }
+    bool fail() const { return in.fail(); }
+};
+
+// Reads the escaped form one logical line at a time. A key or value that is plain bytes of one
+// line (no escape, no reference) is given where it lies in the line; one that must be decoded
+// is decoded into the reader's own texts, which keep their memory from line to line.
+struct EscapedLineReader {
+    PropertyLineCursor cur;
+    std::string key_text;
+    std::string value_text;
+
+    explicit EscapedLineReader(uint32_t flags) { cur.flags = flags; }
+
+    // True with a pair, false for a blank or comment line (both views empty then). The views
+    // hold until the next read.
+    template <class Lines>
+    bool read(Lines& lines, std::string_view& key, std::string_view& value);
+
+private:
+    void start(const char* begin, const char* line_end)
+    {
+        cur.line_start = cur.cursor = begin;
+        cur.line_end = line_end;
+        if (!cur.failed_references.empty()) cur.failed_references.clear();
+    }
+    // The end of the run of key bytes that need no decoding, from the cursor on.
+    const char* plain_key_run() const
+    {
+        const bool references_on = (cur.flags & kPropertyReferences) != 0;
         const char* stop = cur.cursor;
         while (stop != cur.line_end && !is_key_separator(static_cast<unsigned char>(*stop)) && *stop != '\\' &&
                !(references_on && *stop == '$')) {
             ++stop;
         }
-        key.append(cur.cursor, stop);
-        cur.cursor = stop;
-        if (cur.at_end()) break;
-        if (is_key_separator(static_cast<unsigned char>(*cur.cursor))) {
+        return stop;
+    }
+    // At a blank, ":" or "=" after the key: the separator and the blanks around it.
+    void skip_separator()
+    {
+        cur.skip_blanks();
+        if (!cur.at_end() && (*cur.cursor == ':' || *cur.cursor == '=')) {
+            ++cur.cursor;
             cur.skip_blanks();
-            if (!cur.at_end() && (*cur.cursor == ':' || *cur.cursor == '=')) {
-                ++cur.cursor;
-                cur.skip_blanks();
+        }
+    }
+};
+
+template <class Lines>
+bool EscapedLineReader::read(Lines& lines, std::string_view& key, std::string_view& value)
+{
+    key = value = std::string_view();
+    const char* begin;
+    const char* line_end;
+    lines.next(begin, line_end);
+    start(begin, line_end);
+    cur.skip_blanks();
+    if (cur.at_end() || *cur.cursor == '#' || *cur.cursor == '!') return false;
+
+    bool key_continues = false;
+    const char* stop = plain_key_run();
+    if (stop == cur.line_end || is_key_separator(static_cast<unsigned char>(*stop))) {
+        key = std::string_view(cur.cursor, static_cast<size_t>(stop - cur.cursor));
+        cur.cursor = stop;
+        if (!cur.at_end()) skip_separator();
+    } else {
+        key_text.assign(cur.cursor, stop);
+        cur.cursor = stop;
+        for (;;) {
+            // A malformed \u escape adds nothing to the key, which goes on.
+            if (cur.read_key_char(key_text) == kPropertyContinuation) {
+                key_continues = true;
+                break;
             }
-            break;
+            // Runs of plain key bytes are copied whole.
+            stop = plain_key_run();
+            key_text.append(cur.cursor, stop);
+            cur.cursor = stop;
+            if (cur.at_end()) break;
+            if (is_key_separator(static_cast<unsigned char>(*cur.cursor))) {
+                skip_separator();
+                break;
+            }
         }
-        // A malformed \u escape adds nothing to the key, which goes on.
-        if (cur.read_key_char(key) == kPropertyContinuation) {
-            key_continues = true;
-            break;
-        }
+        key = key_text;
     }
 
-    int result = kPropertyLineEnd;
-    if (!key_continues) result = cur.read_value(value);
-    // A continuation line is value text, never a comment, also after a continued key.
-    while ((key_continues || result == kPropertyContinuation) && !in.fail()) {
-        key_continues = false;
-        read_text_line(in, line);
-        cur.reset(line);
-        cur.skip_blanks();
-        result = cur.read_value(value);
+    // A value without a backslash (or a reference) is the rest of the line as it stands.
+    const bool references_on = (cur.flags & kPropertyReferences) != 0;
+    if (!key_continues) {
+        const char* v = cur.cursor;
+        while (v != cur.line_end && *v != '\\' && !(references_on && *v == '$')) ++v;
+        if (v == cur.line_end) {
+            value = std::string_view(cur.cursor, static_cast<size_t>(v - cur.cursor));
+            return true;
+        }
     }
+    value_text.clear();
+    int result = key_continues ? kPropertyLineEnd : cur.read_value(value_text);
+    // A continuation line is value text, never a comment, also after a continued key. A key
+    // that lies in a line the next one replaces is kept first.
+    if (!Lines::kStable && (key_continues || result == kPropertyContinuation) && key.data() != key_text.data()) {
+        key_text.assign(key);
+        key = key_text;
+    }
+    while ((key_continues || result == kPropertyContinuation) && !lines.fail()) {
+        key_continues = false;
+        lines.next(begin, line_end);
+        start(begin, line_end);
+        cur.skip_blanks();
+        result = cur.read_value(value_text);
+    }
+    value = value_text;
     return true;
 }
 
@@ -350,8 +455,13 @@ void read_text_line(std::istream& in, std::string& line)
 
 bool read_property_line(std::istream& in, std::string& key, std::string& value, uint32_t flags)
 {
-    std::string line;
-    return read_logical_line(in, key, value, flags, line);
+    StreamLines lines{in, std::string()};
+    EscapedLineReader reader(flags);
+    std::string_view k, v;
+    const bool pair = reader.read(lines, k, v);
+    key.assign(k);
+    value.assign(v);
+    return pair;
 }
 
 // --- escaped form: writing ---------------------------------------------------------------
@@ -500,27 +610,179 @@ namespace {
 
 using PropertyPairs = Properties::Map::vector_type;
 
-// Reads a text where it lies, so that loading from bytes makes no copy of them.
-class ByteStreamBuffer : public std::streambuf {
-public:
-    ByteStreamBuffer(const char* data, size_t size)
-    {
-        char* begin = const_cast<char*>(data);
-        setg(begin, begin, begin + size);
-    }
+// The first line of a key in a text being loaded: its key and value where they lie (in the text,
+// or copied into the loader's blocks), and the key's first 8 bytes as a number in key order, so
+// that the sort compares most keys without reaching their bytes.
+struct FirstLine {
+    uint64_t prefix;
+    const char* key;
+    const char* value;
+    size_t key_size;
+    size_t value_size;
+
+    std::string_view key_view() const { return std::string_view(key, key_size); }
 };
 
-bool pair_key_less(const PropertyPairs::value_type& a, const PropertyPairs::value_type& b)
+uint64_t key_prefix(std::string_view key)
 {
-    return prj::PropertyKeyLess()(a.first, b.first);
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8 && i < key.size(); ++i) prefix |= uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+    return prefix;
 }
 
-// Of equal keys in ordered pairs, drops all but the first.
-void drop_later_duplicates(PropertyPairs& pairs)
+uint32_t key_hash(std::string_view key)
 {
-    // Ascending order: a pair equals its predecessor exactly when it is not greater.
-    pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return !pair_key_less(a, b); }),
-                pairs.end());
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+    size_t i = 0;
+    for (; i + 8 <= key.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, key.data() + i, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t shift = 0; i < key.size(); ++i, shift += 8) tail |= uint64_t(static_cast<unsigned char>(key[i])) << shift;
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h >> 32);
+}
+
+// Whether two keys are the same bytes; short keys, the most a text can hold, byte by byte.
+bool same_key(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The bytes of the pairs of the map: each pair, and a block for each text too long to be held
+// inside its string (its bytes and the terminator).
+uint64_t text_block_bytes(size_t size)
+{
+    static const size_t kInside = std::string().capacity();
+    return size > kInside ? uint64_t(size) + 1 : 0;
+}
+
+// Loads the escaped form from lines into out (in key order, of equal keys the first line's), in
+// one pass: each key's first line is found by a hash table over those kept before, so that a
+// later line of a key costs no memory, and the kept lines are sorted once at the end and copied
+// into the map's sorted array, sized exactly. The kept lines are collected in blocks (no array
+// is copied to grow) and gathered into one array for the sort. Every array and block is asked of
+// the module heap before it is made; false, with the bytes the heap could not give, when one
+// cannot be.
+template <class Lines>
+bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t& refused)
+{
+    constexpr size_t kFirstTable = 1024;
+    constexpr size_t kTextBlock = 65536;
+    // Blocks of 1024 lines, 1024, 2048 and so on up to 65536, then of 65536: a line's block and
+    // place follow from its index.
+    constexpr size_t kFirstBlock = 1024, kLastBlock = 65536, kGrowing = 2 * kLastBlock;
+    std::vector<std::vector<FirstLine>> first;
+    size_t count = 0;
+    auto block_size = [&](size_t block) {
+        return block < 8 ? kFirstBlock << (block == 0 ? 0 : block - 1) : kLastBlock;
+    };
+    auto line_at = [&](size_t index) -> FirstLine& {
+        if (index >= kGrowing) return first[8 + (index - kGrowing) / kLastBlock][(index - kGrowing) % kLastBlock];
+        if (index < kFirstBlock) return first[0][index];
+        const size_t block = size_t(std::bit_width(index / kFirstBlock));
+        return first[block][index - (kFirstBlock << (block - 1))];
+    };
+    // Per slot the key's hash (high half) and its index among the kept lines, plus 1 (0 is an
+    // empty slot); at most half the slots are taken.
+    std::vector<uint64_t> table;
+    // Texts decoded into the reader's own buffers (or read from a stream) are copied into blocks
+    // that never move.
+    std::vector<std::string> texts;
+    uint64_t held = 0;
+    auto give = [&](uint64_t bytes) {
+        if (module_heap_can_give(bytes)) return true;
+        refused = bytes;
+        return false;
+    };
+    auto keep = [&](std::string_view text, const char*& at) {
+        at = text.data();
+        if (text.empty()) return true;
+        if (texts.empty() || texts.back().capacity() - texts.back().size() < text.size()) {
+            const size_t capacity = std::max(kTextBlock, text.size());
+            if (!give(uint64_t(capacity) + 1)) return false;
+            texts.emplace_back();
+            texts.back().reserve(capacity);
+        }
+        std::string& block = texts.back();
+        at = block.data() + block.size();
+        block.append(text);
+        return true;
+    };
+    auto place = [](std::vector<uint64_t>& slots, uint64_t slot) {
+        const size_t mask = slots.size() - 1;
+        size_t i = size_t(slot >> 32) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    };
+
+    prj::EscapedLineReader reader(flags);
+    std::string_view key, value;
+    // End of text alone does not stop the loop (a last line without a line feed still counts);
+    // the failed read after it does.
+    for (;;) {
+        if (reader.read(lines, key, value)) {
+            const uint64_t hash = key_hash(key);
+            bool seen = false;
+            if (!table.empty()) {
+                const size_t mask = table.size() - 1;
+                for (size_t i = size_t(hash) & mask; table[i] != 0; i = (i + 1) & mask) {
+                    if ((table[i] >> 32) == hash && same_key(line_at(size_t(uint32_t(table[i])) - 1).key_view(), key)) {
+                        seen = true;
+                        break;
+                    }
+                }
+            }
+            if (!seen) {
+                if ((count + 1) * 2 > table.size()) {
+                    const size_t slots = std::max(kFirstTable, table.size() * 2);
+                    if (!give(uint64_t(slots) * sizeof(uint64_t))) return false;
+                    std::vector<uint64_t> grown(slots, 0);
+                    for (const uint64_t slot : table)
+                        if (slot != 0) place(grown, slot);
+                    table.swap(grown);
+                }
+                if (first.empty() || first.back().size() == first.back().capacity()) {
+                    const size_t lines_of_block = block_size(first.size());
+                    if (!give(uint64_t(lines_of_block) * sizeof(FirstLine))) return false;
+                    first.emplace_back();
+                    first.back().reserve(lines_of_block);
+                }
+                const char* k = key.data();
+                const char* v = value.data();
+                if ((!Lines::kStable || k == reader.key_text.data()) && !keep(key, k)) return false;
+                if ((!Lines::kStable || v == reader.value_text.data()) && !keep(value, v)) return false;
+                first.back().push_back({key_prefix(key), k, v, key.size(), value.size()});
+                ++count;
+                place(table, uint64_t(hash) << 32 | uint64_t(count));
+                held += text_block_bytes(key.size()) + text_block_bytes(value.size());
+            }
+        }
+        if (lines.fail()) break;
+    }
+    std::vector<uint64_t>().swap(table);
+    if (!give(uint64_t(count) * sizeof(FirstLine))) return false;
+    std::vector<FirstLine> sorted;
+    sorted.reserve(count);
+    for (std::vector<FirstLine>& block : first) {
+        sorted.insert(sorted.end(), block.begin(), block.end());
+        std::vector<FirstLine>().swap(block);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const FirstLine& a, const FirstLine& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return a.key_view() < b.key_view();
+    });
+    if (!give(uint64_t(count) * sizeof(PropertyPairs::value_type) + held)) return false;
+    out.reserve(count);
+    for (const FirstLine& line : sorted) out.emplace_back(std::string(line.key, line.key_size), std::string(line.value, line.value_size));
+    return true;
 }
 
 }  // namespace
@@ -529,74 +791,21 @@ bool Properties::load(std::istream& in, uint32_t flags)
 {
     map_.clear();
     refused_bytes_ = 0;
-    // The pairs are read in batches, each sorted and folded into those read before it, so that
-    // the lines of one key cost one pair however many there are; of equal keys the first line
-    // wins, as a merge of all the lines at once gives. A batch holds as many pairs as the
-    // folded ones (at least 4096), so the folds cost a linear number of moves in all, and every
-    // array's growth is asked of the module heap before it is made.
-    constexpr size_t kFirstBatch = 4096;
-    constexpr uint64_t kPair = sizeof(PropertyPairs::value_type);
-    const size_t kInside = std::string().capacity();
-    PropertyPairs folded, batch;
-    const auto both = [&] { return (uint64_t(folded.size()) + batch.size()) * kPair; };
-    auto refuse = [&](uint64_t bytes) {
-        refused_bytes_ = bytes;
-        map_.clear();
-        return false;
-    };
-    auto fold = [&]() {
-        std::stable_sort(batch.begin(), batch.end(), pair_key_less);
-        drop_later_duplicates(batch);
-        if (folded.empty()) {
-            folded.swap(batch);
-            return true;
-        }
-        if (!module_heap_can_give(both())) return false;
-        PropertyPairs work;
-        work.reserve(folded.size() + batch.size());
-        // The folded pairs come first among equal keys: they were read earlier.
-        std::merge(std::make_move_iterator(folded.begin()), std::make_move_iterator(folded.end()),
-                   std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()),
-                   std::back_inserter(work), pair_key_less);
-        drop_later_duplicates(work);
-        folded.swap(work);
-        batch.clear();
-        return true;
-    };
-    std::string key, value, line;
-    // End of file alone does not stop the loop (a last line without a line feed still
-    // counts); the failed read after it does.
-    for (;;) {
-        if (prj::read_logical_line(in, key, value, flags, line)) {
-            if (batch.size() == batch.capacity()) {
-                const size_t limit = std::max(kFirstBatch, folded.size());
-                if (batch.size() >= limit) {
-                    if (!fold()) return refuse(both());
-                }
-                const size_t grown = std::min(limit, std::max<size_t>(16, batch.capacity() * 2));
-                if (grown > batch.capacity()) {
-                    if (!module_heap_can_give(uint64_t(grown) * kPair)) return refuse(uint64_t(grown) * kPair);
-                    batch.reserve(grown);
-                }
-            }
-            // Texts too long to be held inside a pair have blocks of their own, asked for as
-            // the line is decoded: the pair is kept while the heap has their bytes again free.
-            const uint64_t texts = uint64_t(key.capacity()) + value.capacity() + kPair;
-            if ((key.size() > kInside || value.size() > kInside) && !module_heap_can_give(texts)) return refuse(texts);
-            batch.emplace_back(std::move(key), std::move(value));
-        }
-        if (in.fail()) break;
-    }
-    if (!batch.empty() && !fold()) return refuse(both());
-    map_.sorted_entries().swap(folded);
-    return true;
+    prj::StreamLines lines{in, std::string()};
+    if (load_first_lines(lines, flags, map_.sorted_entries(), refused_bytes_)) return true;
+    map_.clear();
+    return false;
 }
 
 bool Properties::load(const char* data, size_t size, uint32_t flags)
 {
-    ByteStreamBuffer bytes(data ? data : "", data ? size : 0);
-    std::istream in(&bytes);
-    return load(in, flags);
+    map_.clear();
+    refused_bytes_ = 0;
+    if (data == nullptr) size = 0;
+    prj::TextLines lines{data, data + size};
+    if (load_first_lines(lines, flags, map_.sorted_entries(), refused_bytes_)) return true;
+    map_.clear();
+    return false;
 }
 
 void Properties::store(std::ostream& out, std::string_view comment)

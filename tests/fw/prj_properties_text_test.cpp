@@ -20,11 +20,15 @@ namespace {
 using props_fixture::Pairs;
 using props_fixture::pairs_of;
 
+// The pairs of the escaped form, read from a stream; the bytes form must read the same.
 Pairs load_escaped(const std::string& text, uint32_t flags = 0)
 {
     std::istringstream in(text);
     Properties p;
     p.load(in, flags);
+    Properties bytes;
+    bytes.load(text.data(), text.size(), flags);
+    EXPECT_EQ(pairs_of(bytes), pairs_of(p)) << "the bytes form of: " << text;
     return pairs_of(p);
 }
 
@@ -78,6 +82,25 @@ TEST(PrjPropertiesEscaped, ReadsSeparatorsCommentsEscapesAndContinuations)
         {"v=\\\xC3\xA9", {{"v", "\xC3\x83\xA9"}}},
         {"v=\xC3\xA9\xFF", {{"v", "\xC3\xA9\xFF"}}},
         {"v=${x}", {{"v", "${x}"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load_escaped(c.text), c.expected) << c.text;
+}
+
+// Of the lines of one key the first wins, the key compared as it reads (an escape and the byte it
+// stands for are one key), and the pairs come in key order: bytes taken as unsigned.
+TEST(PrjPropertiesEscaped, EachKeysFirstLineInKeyOrder)
+{
+    const LineCase cases[] = {
+        {"b=1\na=2\nb=3\n", {{"a", "2"}, {"b", "1"}}},
+        {"a=1\r\nA=2\r\na=3\r\n", {{"A", "2"}, {"a", "1"}}},
+        {"k\\u0041=escaped\nkA=plain\n", {{"kA", "escaped"}}},
+        {"kA=plain\nk\\u0041=escaped\nk\\A=again\n", {{"kA", "plain"}}},
+        {"a\\=b=1\na=2\na\\=b=3\n", {{"a", "2"}, {"a=b", "1"}}},
+        {"e=\ne=x\n#e=y\n! e=z\n", {{"e", ""}}},
+        {"c=one\\\n  two\nc=three", {{"c", "onetwo"}}},
+        {"\xC3\xA9=1\nz=2\n\xC3\xA9=3", {{"z", "2"}, {"\xC3\xA9", "1"}}},
+        {"long.key.past.sixteen.bytes=1\nlong.key.past.sixteen.bytez=2\nlong.key.past.sixteen.bytes=3\n",
+         {{"long.key.past.sixteen.bytes", "1"}, {"long.key.past.sixteen.bytez", "2"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(load_escaped(c.text), c.expected) << c.text;
 }
@@ -493,6 +516,32 @@ TEST(PrjPropertiesHeap, EscapedPairsOfManyBatchesAreThoseOfOneMerge)
     std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
         return prj::PropertyKeyLess()(std::string_view(a.first), std::string_view(b.first));
     });
+    Properties p;
+    ASSERT_TRUE(p.load(text.data(), text.size()));
+    EXPECT_EQ(pairs_of(p), expected);
+    std::istringstream in(text);
+    Properties streamed;
+    ASSERT_TRUE(streamed.load(in));
+    EXPECT_EQ(pairs_of(streamed), expected);
+}
+
+// Many keys in no order, each on two lines (a third of them escaped on one), in both forms: the
+// pairs are those of the first lines, in key order.
+TEST(PrjPropertiesHeap, ManyKeysInNoOrderKeepTheirFirstLines)
+{
+    constexpr size_t kKeys = 150000;
+    std::string text;
+    std::map<std::string, std::string> first;
+    for (size_t round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < kKeys; ++i) {
+            const size_t k = (i * 2654435761u + round * 7) % kKeys;
+            const std::string key = "key." + std::to_string(k), value = std::to_string(round) + "." + std::to_string(i);
+            // "\\u006b" is "k": the escaped line is the same key as the plain one.
+            text += (k % 3 == round ? "\\u006bey." + std::to_string(k) : key) + "=" + value + "\n";
+            first.emplace(key, value);
+        }
+    }
+    Pairs expected(first.begin(), first.end());
     Properties p;
     ASSERT_TRUE(p.load(text.data(), text.size()));
     EXPECT_EQ(pairs_of(p), expected);

@@ -58,13 +58,14 @@ private:
     size_t pairs_;
 };
 
-// The values of an entry's keys (prefix + field); true only when every one is present.
+// The values of an entry's keys (prefix + field); true only when every one is present. The first
+// missing key ends the look-up: an entry without one is passed over whatever its other keys hold.
 template <size_t N>
 bool entry_keys(const Keys& k, const std::string& prefix, const char* const (&fields)[N], const std::string* (&v)[N])
 {
-    bool all = true;
-    for (size_t f = 0; f < N; ++f) all = (v[f] = k.get(prefix + fields[f])) != nullptr && all;
-    return all;
+    for (size_t f = 0; f < N; ++f)
+        if ((v[f] = k.get(prefix + fields[f])) == nullptr) return false;
+    return true;
 }
 
 // Copies text into an owned string and points its view at it.
