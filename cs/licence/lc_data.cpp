@@ -12,6 +12,7 @@
 #include "cs/licence_challenge.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void CLicenceChallengeData::parse()
     if (parsed || file.is_busy()) return;
     // A failed or never requested load stays unparsed (the file layer has named the file).
     if (file.state != kFileStateDone) return;
+    const ModuleHeapReading reading(kDataFile);
     const std::string why = parse_bytes(static_cast<const uint8_t*>(file.get_data()), size_t(file.get_size()));
     // One line for the file: a refused header or table, or the records skipped.
     if (!why.empty()) prj::print("%s: broken data, %s\n", kDataFile, why.c_str());

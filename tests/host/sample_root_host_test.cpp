@@ -2866,6 +2866,40 @@ const std::vector<HarmRow> kMemoryRows = {
      false, damage_resident_deflate, "GUL's body packed in it, its deflate bytes damaged"},
 };
 
+namespace {
+
+// Runs the host on the root with the arguments, plain and under --quiet: the run ends with
+// status 1 and one out-of-memory line, the run's last, that begins with `begins` and ends with
+// `ends`.
+void expect_out_of_memory_end(const std::string& root, const std::string& arguments, const std::string& begins,
+                              const std::string& ends)
+{
+    for (const char* quiet : {"", " --quiet"}) {
+        SCOPED_TRACE(quiet);
+        const std::string command =
+            std::string(test_host_path()) + " --root '" + root + "'" + arguments + quiet + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        const std::string line = "Out of memory: ";
+        const size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+        const std::string rest = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(rest.rfind(begins, 0), 0u) << out;
+        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), ends.size())), ends) << out;
+        // The run's last line.
+        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
+    }
+}
+
+}  // namespace
+
 // A block the module's throwing allocation operators cannot get ends the run with one line, how
 // many bytes were asked for (and the file being read, where its reader names it), status 1,
 // never a crash: in the log, under --quiet on standard error, whatever threads run. The item table's talk member with a voice
@@ -2897,29 +2931,48 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
                                         return true;
                                     }))
         << error;
-    for (const char* quiet : {"", " --quiet"}) {
-        SCOPED_TRACE(quiet);
-        const std::string command =
-            std::string(test_host_path()) + " --root '" + root.dir + "' --frames 600" + quiet + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << out;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-        const std::string line = "Out of memory: ";
-        const size_t at = out.find(line);
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
-        const std::string rest = out.substr(at, out.find('\n', at) - at);
-        EXPECT_EQ(rest.rfind("Out of memory: 629145", 0), 0u) << out;
-        const std::string end = " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.";
-        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), end.size())), end) << out;
-        // The run's last line.
-        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
+    expect_out_of_memory_end(root.dir, " --frames 600", "Out of memory: 629145",
+                             " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.");
+}
+
+// A reader that parses its file after the file layer's request has ended, in its own poll,
+// names its file too: the licence challenges, read as the route's challenge starts, with 400,000
+// records that share one table of ten steps (19 MiB of file, some 220 MiB of challenges).
+TEST(SampleRootHost, AReaderOutsideTheFileLayerNamesItsFileWhenTheHeapCannotGive)
+{
+    constexpr uint32_t kRecords = 400000;
+    constexpr uint32_t kWords = 11, kSteps = 10, kRecordSize = 48;
+    // The header, then each step word's count and values, the stage code, and the records.
+    constexpr uint32_t kDescriptors = 8, kValues = kDescriptors + 8 * kWords;
+    constexpr uint32_t kCode = kValues + 4 * kSteps * kWords, kTable = (kCode + 8 + 3) / 4 * 4;
+    datagen::Bytes file(size_t(kTable) + size_t(kRecords) * kRecordSize);
+    parc_fixture::put32(file, 0, kRecords);
+    parc_fixture::put32(file, 4, kTable);
+    for (uint32_t w = 0; w < kWords; ++w) {
+        const uint32_t values = kValues + 4 * kSteps * w;
+        parc_fixture::put32(file, kDescriptors + 8 * w, kSteps);
+        parc_fixture::put32(file, kDescriptors + 8 * w + 4, values);
+        // Step word 8 names the stage by its code.
+        for (uint32_t i = 0; i < kSteps; ++i) parc_fixture::put32(file, values + 4 * i, w == 8 ? kCode : 1);
     }
+    std::memcpy(&file[kCode], "STGBAN", 7);
+    for (uint32_t r = 0; r < kRecords; ++r) {
+        const size_t at = size_t(kTable) + size_t(r) * kRecordSize;
+        parc_fixture::put32(file, at, r);
+        for (uint32_t w = 0; w < kWords; ++w) parc_fixture::put32(file, at + 4 + 4 * w, kDescriptors + 8 * w);
+    }
+    TempRoot root;
+    ASSERT_FALSE(root.dir.empty());
+    std::string error;
+    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
+                                    [&file](const std::string& path, datagen::Bytes& b) {
+                                        if (path == "kovra_data/rom/licence_challenge.bin") b = file;
+                                        return true;
+                                    }))
+        << error;
+    expect_out_of_memory_end(root.dir,
+                             " --frames 2400 --pads '" + std::string(test_source_dir()) + "/host/licence_pads.txt'",
+                             "Out of memory: ", " and not given, reading rom/licence_challenge.bin; the run stops.");
 }
 
 TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)

@@ -16,6 +16,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -338,6 +339,7 @@ void kot_data_parse()
     const void* data = d->file.get_data();
     const uint64_t size = d->file.get_size();
     if (!data || size == 0) return;
+    const ModuleHeapReading reading(kKotDataPath + 2);
     kot_data_parse_bytes(d, static_cast<const char*>(data), size_t(size));
     kot_data_close(d);
     d->parsed = true;
