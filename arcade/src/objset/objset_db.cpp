@@ -649,7 +649,6 @@ bool check_objset_loaded(uint32_t id, bool release_file)
             info->texture_file.load(path, text_of(entry->texture_file), 1, false, false);
             return true;
         }
-        const ModuleHeapReading reading(info->texture_file.get_archive_name(), info->texture_file.get_name());
         if (objset_create_textures(info) != 0) {
             busy = false;
         } else {
