@@ -2864,6 +2864,13 @@ const std::vector<HarmRow> kMemoryRows = {
     {"kovra_data/rom/resident.farc", Harm::Removed, kPathSpot,
      "rom/resident.farc: broken data, not an archive that fits the file\n", &kVersusMatchRoute, -1,
      false, damage_resident_deflate, "GUL's body packed in it, its deflate bytes damaged"},
+    // The licence challenges, read as the route's challenge starts: 400,000 records that share
+    // one table of ten steps (19 MiB of file, some 220 MiB of challenges) are refused and the
+    // route plays on without steps.
+    {"kovra_data/rom/licence_challenge.bin", Harm::Removed, kPathSpot,
+     "rom/licence_challenge.bin: broken data, too large for the module heap: ", &kLicenceRoute, -1, false,
+     [](datagen::Bytes& b) { b = datagen::licence_challenges_of_one_table(400000); },
+     "400,000 records sharing one table of ten steps"},
 };
 
 namespace {
@@ -2933,46 +2940,6 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
         << error;
     expect_out_of_memory_end(root.dir, " --frames 600", "Out of memory: 629145",
                              " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.");
-}
-
-// A reader that parses its file after the file layer's request has ended, in its own poll,
-// names its file too: the licence challenges, read as the route's challenge starts, with 400,000
-// records that share one table of ten steps (19 MiB of file, some 220 MiB of challenges).
-TEST(SampleRootHost, AReaderOutsideTheFileLayerNamesItsFileWhenTheHeapCannotGive)
-{
-    constexpr uint32_t kRecords = 400000;
-    constexpr uint32_t kWords = 11, kSteps = 10, kRecordSize = 48;
-    // The header, then each step word's count and values, the stage code, and the records.
-    constexpr uint32_t kDescriptors = 8, kValues = kDescriptors + 8 * kWords;
-    constexpr uint32_t kCode = kValues + 4 * kSteps * kWords, kTable = (kCode + 8 + 3) / 4 * 4;
-    datagen::Bytes file(size_t(kTable) + size_t(kRecords) * kRecordSize);
-    parc_fixture::put32(file, 0, kRecords);
-    parc_fixture::put32(file, 4, kTable);
-    for (uint32_t w = 0; w < kWords; ++w) {
-        const uint32_t values = kValues + 4 * kSteps * w;
-        parc_fixture::put32(file, kDescriptors + 8 * w, kSteps);
-        parc_fixture::put32(file, kDescriptors + 8 * w + 4, values);
-        // Step word 8 names the stage by its code.
-        for (uint32_t i = 0; i < kSteps; ++i) parc_fixture::put32(file, values + 4 * i, w == 8 ? kCode : 1);
-    }
-    std::memcpy(&file[kCode], "STGBAN", 7);
-    for (uint32_t r = 0; r < kRecords; ++r) {
-        const size_t at = size_t(kTable) + size_t(r) * kRecordSize;
-        parc_fixture::put32(file, at, r);
-        for (uint32_t w = 0; w < kWords; ++w) parc_fixture::put32(file, at + 4 + 4 * w, kDescriptors + 8 * w);
-    }
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
-                                    [&file](const std::string& path, datagen::Bytes& b) {
-                                        if (path == "kovra_data/rom/licence_challenge.bin") b = file;
-                                        return true;
-                                    }))
-        << error;
-    expect_out_of_memory_end(root.dir,
-                             " --frames 2400 --pads '" + std::string(test_source_dir()) + "/host/licence_pads.txt'",
-                             "Out of memory: ", " and not given, reading rom/licence_challenge.bin; the run stops.");
 }
 
 TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)
