@@ -53,8 +53,11 @@ bool string_array_load()
     if (g_table || !g_requested) return false;
     if (g_file->is_busy()) return true;
     g_requested = false;
-    if (const void* data = g_file->get_data())
-        string_array_adopt(data, size_t(g_file->get_size()), string_array_member_name(get_option_byte6()));
+    if (const void* data = g_file->get_data()) {
+        const char* member = string_array_member_name(get_option_byte6());
+        const ModuleHeapReading reading(kArchive, member);
+        string_array_adopt(data, size_t(g_file->get_size()), member);
+    }
     g_file->close(true);
     return false;
 }

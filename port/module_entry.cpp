@@ -190,6 +190,8 @@ extern "C" __attribute__((visibility("default"))) int32_t module_start(uint64_t,
     const bool root_fits = std::strlen(root) + sizeof("/kovra_data.par") <= kModulePathSize;
     // The allocator of the current shared state; null stands for the module's own.
     qel::isl_allocator* allocator = bound == S_OK ? shared_state_allocator(record->system_block) : nullptr;
+    // What the archive's tables ask of the module heap is asked for the data archive.
+    const ModuleHeapReading reading("kovra_data.par");
     if (root_fits)
         qel::sl::archive_load_from_file(&g_module.archive, g_module.archive_path, kArchiveAccessFlags, allocator,
                                         nullptr);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,12 +32,16 @@ void* g_pages = nullptr;
 
 volatile int32_t g_locks[2];
 
-// The file the thread reads or parses now (ModuleHeapReading).
-struct Reading {
-    const char* archive = nullptr;
-    const char* name = nullptr;
-};
-thread_local Reading t_reading;
+// The innermost scope of the file the thread reads or parses now (ModuleHeapReading).
+thread_local const ModuleHeapReading* t_reading = nullptr;
+
+// `from` (none: "") into `to`, cut to its capacity.
+void copy_name(char (&to)[ModuleHeapReading::kNameBytes], const char* from)
+{
+    const size_t n = from ? strnlen(from, sizeof to - 1) : 0;
+    std::memcpy(to, from ? from : "", n);
+    to[n] = '\0';
+}
 
 std::atomic<bool> g_out_of_memory{false};
 
@@ -202,29 +207,25 @@ void module_heap_free(int32_t, void* block)
     if (block && g_heap) qel::csl_heap::free(block);
 }
 
-ModuleHeapReading::ModuleHeapReading(const char* archive, const char* name)
-    : archive_(t_reading.archive), name_(t_reading.name)
+ModuleHeapReading::ModuleHeapReading(const char* archive, const char* name) : outer_(t_reading)
 {
-    t_reading.archive = archive;
-    t_reading.name = name;
+    copy_name(archive_, archive);
+    copy_name(name_, name);
+    t_reading = this;
 }
 
-ModuleHeapReading::~ModuleHeapReading()
-{
-    t_reading.archive = archive_;
-    t_reading.name = name_;
-}
+ModuleHeapReading::~ModuleHeapReading() { t_reading = outer_; }
 
 size_t module_out_of_memory_line(char* line, size_t capacity, uint64_t size)
 {
-    const Reading reading = t_reading;
-    const bool named = reading.name && reading.name[0];
-    const bool member = named && reading.archive && reading.archive[0];
+    const ModuleHeapReading* reading = t_reading;
+    const bool named = reading && reading->name()[0];
+    const bool member = named && reading->archive()[0];
     const int n = std::snprintf(line, capacity,
                                 "Out of memory: %llu bytes were asked of the module heap and not given%s%s%s%s; "
                                 "the run stops.\n",
                                 static_cast<unsigned long long>(size), named ? ", reading " : "",
-                                member ? reading.archive : "", member ? ":" : "", named ? reading.name : "");
+                                member ? reading->archive() : "", member ? ":" : "", named ? reading->name() : "");
     if (n <= 0 || capacity == 0) return 0;
     return size_t(n) < capacity ? size_t(n) : capacity - 1;
 }

@@ -41,18 +41,25 @@ bool module_heap_can_give(uint64_t bytes);
 // The file the calling thread reads or parses now, named by the out-of-memory line of the
 // allocation operators: the game file layer sets it around each step of a request (its
 // callbacks included), a reader around the parse of data it holds. Scopes nest, each thread has
-// its own, and the texts must outlive the scope. `archive` is null for a plain file.
+// its own. The scope keeps its own copy of the texts (each cut to kNameBytes - 1 bytes), so
+// that a step that frees its request's names (a callback that closes the request) leaves the
+// line readable; it allocates nothing. `archive` is null for a plain file.
 class ModuleHeapReading {
 public:
+    static constexpr size_t kNameBytes = 128;
     ModuleHeapReading(const char* archive, const char* name);
     explicit ModuleHeapReading(const char* path) : ModuleHeapReading(nullptr, path) {}
     ~ModuleHeapReading();
     ModuleHeapReading(const ModuleHeapReading&) = delete;
     ModuleHeapReading& operator=(const ModuleHeapReading&) = delete;
+    // The copies ("" for none).
+    const char* archive() const { return archive_; }
+    const char* name() const { return name_; }
 
 private:
-    const char* archive_;
-    const char* name_;
+    const ModuleHeapReading* outer_;
+    char archive_[kNameBytes];
+    char name_[kNameBytes];
 };
 
 // Ends the run for a block of `size` bytes that the throwing allocation operators could not

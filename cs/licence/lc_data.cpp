@@ -12,6 +12,7 @@
 #include "cs/licence_challenge.h"
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -93,6 +94,25 @@ std::string parse_record(const uint8_t* data, size_t size, const prj::TextBlock&
     return "";
 }
 
+// What the parse asks of the module heap for the records of the table: each record whose step
+// count it reads (ten or fewer) becomes a map node and its steps, one block each with the heap's
+// header and rounding. A record of an id already read is counted too: it is built before it is
+// dropped. At most 2^32 records of 0.6 KiB: no overflow in 64 bits.
+uint64_t heap_bytes_of_records(const uint8_t* data, size_t size, uint32_t count, uint32_t table)
+{
+    // A tree node holds three links and a colour word beside its value.
+    constexpr uint64_t kBlock = 32;
+    constexpr uint64_t kNode = sizeof(std::pair<const int32_t, lc::DB::SUniqueData>) + 4 * sizeof(void*) + kBlock;
+    uint64_t bytes = 0;
+    for (uint32_t r = 0; r < count; ++r) {
+        const uint32_t descriptor = read_u32(data + table + uint64_t(r) * lc::DB::kRecordSize + 4);
+        const uint32_t steps = inside(size, descriptor, 8) ? read_u32(data + descriptor) : 0;
+        if (steps > uint32_t(lc::DB::kMaxSteps)) continue;
+        bytes += kNode + (steps ? steps * sizeof(lc::DB::SParameter) + kBlock : 0);
+    }
+    return bytes;
+}
+
 // Constant-initialised: the load pass empties it (static_objects_licence_challenge).
 constinit lc::DB::CLicenceChallengeData g_data;
 
@@ -135,6 +155,10 @@ std::string CLicenceChallengeData::parse_bytes(const uint8_t* data, size_t size)
     const uint32_t table = read_u32(data + 4);
     if (!inside(size, table, uint64_t(count) * kRecordSize))
         return "the challenge table lies outside the file; the challenges have no steps";
+    // Records that share one table of steps ask for some twelve times the file's bytes.
+    const uint64_t needed = heap_bytes_of_records(data, size, count, table);
+    if (!module_heap_can_give(needed))
+        return "too large for the module heap: " + std::to_string(needed) + " bytes needed; the challenges have no steps";
     std::string first_why;
     uint32_t skipped = 0;
     const prj::TextBlock texts(data, size);
@@ -163,6 +187,7 @@ void CLicenceChallengeData::parse()
     if (parsed || file.is_busy()) return;
     // A failed or never requested load stays unparsed (the file layer has named the file).
     if (file.state != kFileStateDone) return;
+    const ModuleHeapReading reading(kDataFile);
     const std::string why = parse_bytes(static_cast<const uint8_t*>(file.get_data()), size_t(file.get_size()));
     // One line for the file: a refused header or table, or the records skipped.
     if (!why.empty()) prj::print("%s: broken data, %s\n", kDataFile, why.c_str());

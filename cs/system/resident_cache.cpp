@@ -103,6 +103,7 @@ bool resident_cache_loading()
     if (!g_cache) return false;
     if (g_cache->resident_file.is_busy()) return true;
     if (!g_cache->resident_index.is_loaded() && g_cache->resident_file.get_data()) {
+        const ModuleHeapReading reading(kResidentArchive);
         g_cache->resident_index.reset();
         const uint64_t size = g_cache->resident_file.get_size();
         if (!g_cache->resident_index.parse(g_cache->resident_file.get_data(), size) ||

@@ -13,7 +13,7 @@
 #include "arcade/src/cloth/field_coli.h"
 #include "port/platform_system.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/field_coli_writer.h"
 
 namespace {
@@ -551,7 +551,7 @@ TEST_F(FieldColiTest, TablesTheHeapCannotHoldRefuseTheFile)
     field_coli_request_load(kPath);
     MotionRoot::settle_files();  // the file is read; the heap is then held
     {
-        test_support::HeapRoom room(256u << 10);
+        test_support::ModuleHeapHold room(256u << 10);
         EXPECT_FALSE(field_coli_check_loaded());
     }
     EXPECT_EQ(MotionRoot::output(), "");

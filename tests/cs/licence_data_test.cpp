@@ -10,6 +10,7 @@
 #include "cs/licence/lc_data.h"
 #include "cs/licence_challenge.h"
 #include "tests/motion/motion_root.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/cs_writers.h"
 #include "tools/datagen/parc_writer.h"
 
@@ -203,6 +204,30 @@ TEST_F(LicenceData, StepsSharingOneLongStageCodeReadAtOnce)
     EXPECT_EQ(adopt(bytes), "");
     ASSERT_EQ(lc_step_count(), 10);
     EXPECT_EQ(lc_step_param(9).stage, -1);
+}
+
+// Records that share one table of ten steps take some twelve times their bytes in challenges: a
+// file whose challenges the module heap cannot hold is refused before the parse asks for them,
+// with the bytes it needs; a file whose challenges it can hold is read.
+TEST_F(LicenceData, ChallengesTheHeapCannotHoldRefuseTheFile)
+{
+    const datagen::Bytes large = datagen::licence_challenges_of_one_table(4000);
+    std::string why;
+    {
+        const test_support::ModuleHeapHold hold(1u << 20);
+        ASSERT_TRUE(hold.held());
+        EXPECT_EQ(adopt(datagen::licence_challenges_of_one_table(1000)), "");
+        EXPECT_EQ(lc::DB::get_data()->size(), 1000u);
+        why = adopt(large);
+        EXPECT_EQ(lc::DB::get_data()->size(), 0u);
+        EXPECT_EQ(lc_step_count(), 0);
+    }
+    const std::string head = "too large for the module heap: ", tail = " bytes needed; the challenges have no steps";
+    ASSERT_EQ(why.rfind(head, 0), 0u) << why;
+    ASSERT_GT(why.size(), head.size() + tail.size()) << why;
+    EXPECT_EQ(why.substr(why.size() - tail.size()), tail) << why;
+    // No fewer than the steps alone.
+    EXPECT_GE(std::stoull(why.substr(head.size())), 4000u * 10 * sizeof(lc::DB::SParameter)) << why;
 }
 
 // Through the file layer: one request however often it is asked, parsed once loaded; a missing

@@ -2877,7 +2877,48 @@ const std::vector<HarmRow> kMemoryRows = {
     {"kovra_data/rom/resident.farc", Harm::Removed, kPathSpot,
      "rom/resident.farc: broken data, not an archive that fits the file\n", &kVersusMatchRoute, -1,
      false, damage_resident_deflate, "GUL's body packed in it, its deflate bytes damaged"},
+    // The licence challenges, read as the route's challenge starts: 400,000 records that share
+    // one table of ten steps (19 MiB of file, some 220 MiB of challenges) are refused and the
+    // route plays on without steps.
+    {"kovra_data/rom/licence_challenge.bin", Harm::Removed, kPathSpot,
+     "rom/licence_challenge.bin: broken data, too large for the module heap: ", &kLicenceRoute, -1, false,
+     [](datagen::Bytes& b) { b = datagen::licence_challenges_of_one_table(400000); },
+     "400,000 records sharing one table of ten steps"},
 };
+
+namespace {
+
+// Runs the host on the root with the arguments, plain and under --quiet: the run ends with
+// status 1 and one out-of-memory line, the run's last, that begins with `begins` and ends with
+// `ends`.
+void expect_out_of_memory_end(const std::string& root, const std::string& arguments, const std::string& begins,
+                              const std::string& ends)
+{
+    for (const char* quiet : {"", " --quiet"}) {
+        SCOPED_TRACE(quiet);
+        const std::string command =
+            std::string(test_host_path()) + " --root '" + root + "'" + arguments + quiet + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << out;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+        const std::string line = "Out of memory: ";
+        const size_t at = out.find(line);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+        const std::string rest = out.substr(at, out.find('\n', at) - at);
+        EXPECT_EQ(rest.rfind(begins, 0), 0u) << out;
+        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), ends.size())), ends) << out;
+        // The run's last line.
+        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
+    }
+}
+
+}  // namespace
 
 // A block the module's throwing allocation operators cannot get ends the run with one line, how
 // many bytes were asked for (and the file being read, where its reader names it), status 1,
@@ -2910,29 +2951,8 @@ TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
                                         return true;
                                     }))
         << error;
-    for (const char* quiet : {"", " --quiet"}) {
-        SCOPED_TRACE(quiet);
-        const std::string command =
-            std::string(test_host_path()) + " --root '" + root.dir + "' --frames 600" + quiet + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << out;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-        const std::string line = "Out of memory: ";
-        const size_t at = out.find(line);
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
-        const std::string rest = out.substr(at, out.find('\n', at) - at);
-        EXPECT_EQ(rest.rfind("Out of memory: 629145", 0), 0u) << out;
-        const std::string end = " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.";
-        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), end.size())), end) << out;
-        // The run's last line.
-        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
-    }
+    expect_out_of_memory_end(root.dir, " --frames 600", "Out of memory: 629145",
+                             " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.");
 }
 
 TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)

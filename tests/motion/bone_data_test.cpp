@@ -7,7 +7,7 @@
 
 #include "arcade/src/motion/bone_data.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/shared_names.h"
 #include "tools/datagen/skeleton_writers.h"
 
@@ -114,7 +114,7 @@ TEST(BoneDataHeap, AFileWhoseCheckTheHeapCannotHoldIsRefused)
     const std::vector<uint32_t> before = words;
     MotionRoot::output();
     {
-        test_support::HeapRoom room(256u << 10);
+        test_support::ModuleHeapHold room(256u << 10);
         EXPECT_FALSE(relocate_bone_data(words.data(), file.size()));
     }
     EXPECT_EQ(words, before);

@@ -9,7 +9,7 @@
 
 #include "arcade/src/motion/data_reloc.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_hold.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(DataRelocHeap, AWalkTheHeapCannotHoldIsRefusedWithTheBytesItNeeded)
         std::vector<uint32_t> words = fixture();
         const std::vector<uint32_t> before = words;
         {
-            test_support::HeapRoom room(64 * 1024);
+            test_support::ModuleHeapHold room(64 * 1024);
             DataReloc r(words.data(), 4 * words.size());
             w.walk(r);
             EXPECT_FALSE(r.apply()) << w.name;

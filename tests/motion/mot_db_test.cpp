@@ -9,7 +9,7 @@
 #include "arcade/src/motion/mot_db.h"
 #include "port/platform_system.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_hold.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/shared_names.h"
@@ -203,7 +203,7 @@ TEST_F(MotDbTest, IndexesTheHeapCannotHoldRefuseTheDatabase)
     EXPECT_EQ(find_mot_location(0x7E000FFF) & 0xFFFF, 0xFFFu);
     MotionRoot::output();
     {
-        test_support::HeapRoom room(256u << 10);
+        test_support::ModuleHeapHold room(256u << 10);
         load_mot_db_now();
     }
     EXPECT_EQ(std::string(platform_data_error_reason()).rfind("refused: too large for the module heap: ", 0), 0u);

@@ -175,6 +175,27 @@ TEST(ModuleHeapOutOfMemory, TheLineNamesTheBytesAndTheFileBeingRead)
     EXPECT_EQ(std::strlen(small), sizeof small - 1);
 }
 
+// A step may free the names its scope was given (a callback that closes its request): the line
+// names the scope's own copies, a name longer than a copy cut to it.
+TEST(ModuleHeapOutOfMemory, TheLineKeepsItsNamesWhenTheCallerFreesThem)
+{
+    char text[512];
+    auto* archive = new std::string("rom/auth_3d/GUL.farc");
+    auto* name = new std::string("GUL_3250.a3da");
+    {
+        const ModuleHeapReading reading(archive->c_str(), name->c_str());
+        delete archive;
+        delete name;
+        const std::string line(text, module_out_of_memory_line(text, sizeof text, 32));
+        EXPECT_NE(line.find(", reading rom/auth_3d/GUL.farc:GUL_3250.a3da; "), std::string::npos) << line;
+    }
+    const std::string long_name(300, 'a');
+    const ModuleHeapReading reading(long_name.c_str());
+    const std::string line(text, module_out_of_memory_line(text, sizeof text, 32));
+    EXPECT_NE(line.find(", reading " + long_name.substr(0, ModuleHeapReading::kNameBytes - 1) + "; "), std::string::npos)
+        << line;
+}
+
 TEST(ModuleHeapOutOfMemoryDeathTest, TheRunEndsWithStatusOne)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

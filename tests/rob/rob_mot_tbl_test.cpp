@@ -12,7 +12,7 @@
 #include "arcade/src/rob/rob_mot_tbl.h"
 #include "arcade/src/rob/rob_yarare.h"
 #include "tests/motion/motion_root.h"
-#include "tests/support/heap_room.h"
+#include "tests/support/module_heap_hold.h"
 #include "tests/support/module_heap_suite.h"
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/rob_writers.h"
@@ -239,7 +239,7 @@ TEST_F(RobMotTblHeap, TablesTheHeapCannotHoldAreRefusedNamed)
         RobMotTables tables;
         MotionRoot::output();
         {
-            test_support::HeapRoom room(c.room);
+            test_support::ModuleHeapHold room(c.room);
             rob_mot_tbl_read(image.data(), image.size(), &tables);
         }
         EXPECT_EQ(tables.cmn, nullptr) << c.name;

@@ -2,6 +2,7 @@
 #include "tools/datagen/cs_writers.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/datagen/farc_writer.h"
 #include "tools/datagen/objset_writers.h"
@@ -127,6 +128,34 @@ Bytes sample_licence_challenge_file()
         challenges.push_back(std::move(c));
     }
     return licence_challenge_file(challenges);
+}
+
+Bytes licence_challenges_of_one_table(uint32_t records)
+{
+    constexpr uint32_t kWords = 11, kSteps = 10;
+    // The header, then each step word's count and values, the stage code, and the records.
+    constexpr uint32_t kDescriptors = 8, kValues = kDescriptors + 8 * kWords;
+    constexpr uint32_t kCode = kValues + 4 * kSteps * kWords, kTable = (kCode + 8 + 3) / 4 * 4;
+    Bytes out(size_t(kTable) + size_t(records) * 48, 0);
+    auto put = [&out](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    put(0, records);
+    put(4, kTable);
+    for (uint32_t w = 0; w < kWords; ++w) {
+        const uint32_t values = kValues + 4 * kSteps * w;
+        put(kDescriptors + 8 * w, kSteps);
+        put(kDescriptors + 8 * w + 4, values);
+        // Step word 8 names the stage by its code.
+        for (uint32_t i = 0; i < kSteps; ++i) put(values + 4 * i, w == 8 ? kCode : 1);
+    }
+    std::memcpy(&out[kCode], "STGBAN", 7);
+    for (uint32_t r = 0; r < records; ++r) {
+        const size_t at = size_t(kTable) + size_t(r) * 48;
+        put(at, r);
+        for (uint32_t w = 0; w < kWords; ++w) put(at + 4 + 4 * w, kDescriptors + 8 * w);
+    }
+    return out;
 }
 
 std::vector<SampleAetScene> sample_cs_scenes()

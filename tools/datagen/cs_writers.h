@@ -46,6 +46,10 @@ Bytes licence_challenge_file(const std::vector<LcChallengeIn>& challenges);
 // condition points; stage 0's challenge (id 28) has five steps of kind 21 with target 0, so that
 // their condition is met from the first frame.
 Bytes sample_licence_challenge_file();
+// A file of `records` challenges (ids 0 up) whose records all name one table of ten steps on
+// stage "STGBAN": some 48 bytes of file for each record, whose steps take some 550 bytes of
+// memory.
+Bytes licence_challenges_of_one_table(uint32_t records);
 
 // The console front end's layout scenes (671, 672, 675, 677 to 681) of the set the data boot
 // loads: every window frame with its phase markers ("sta_s" to "end_e") and the anchors its

@@ -418,6 +418,7 @@ void AetDb::load()
     }
     if (file.load_file(path.c_str(), 0)) {
         file.wait();
+        const ModuleHeapReading reading(path.c_str() + 2);
         if (void* data = file.get_data(); data && !read(data, file.get_size()))
             file_fatal_data_error(path.c_str() + 2, too_large_ ? DbNames::too_large(too_large_).c_str()
                                                                : "refused: broken 2D layout database");
@@ -627,6 +628,7 @@ bool AetSet::relocate()
     if (!loaded) return false;
     uint32_t count = 0;
     const char* name = file.get_name() ? file.get_name() : "";
+    const ModuleHeapReading reading(name);
     if (!aet_set_relocate(loaded, file.get_size(), name, &count)) {
         // A refused file is not checked again: its data goes, the set stays not ready, and the
         // run ends, naming the file.

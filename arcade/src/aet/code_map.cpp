@@ -4,6 +4,7 @@
 
 #include "arcade/src/aet/print.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -96,8 +97,10 @@ bool code_map_is_loading()
 {
     if (!g_code_map || g_code_map->loaded) return false;
     if (g_code_map->file.is_busy()) return true;
-    const void* data = g_code_map->file.get_data();
-    if (data) g_code_map->map.build(static_cast<const uint8_t*>(data), g_code_map->file.get_size());
+    if (const void* data = g_code_map->file.get_data()) {
+        const ModuleHeapReading reading(g_code_map->file.get_name());
+        g_code_map->map.build(static_cast<const uint8_t*>(data), g_code_map->file.get_size());
+    }
     g_code_map->file.close(true);
     g_code_map->loaded = 1;
     return false;

@@ -187,6 +187,7 @@ bool font_image_is_loading()
     const auto* face = static_cast<const uint8_t*>(g_face_file.get_data());
     const uint64_t size = g_face_file.get_size();
     if (face) {
+        const ModuleHeapReading reading(kFaces[2].file + 2);
         for (int32_t id : {743, 744, 742, 741}) make_font_cache(face, size, string_array_get(id));
     }
     g_face_file.close(true);

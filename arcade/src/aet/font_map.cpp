@@ -5,6 +5,7 @@
 #include <new>
 
 #include "fw/prj/prj_assert.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -131,7 +132,10 @@ bool FontMapMgr::isLoading()
 {
     if (loaded) return false;
     if (file.is_busy()) return true;
-    parse(file.get_data(), file.get_size());
+    {
+        const ModuleHeapReading reading(file.get_name());
+        parse(file.get_data(), file.get_size());
+    }
     file.close(true);
     loaded = 1;
     return false;

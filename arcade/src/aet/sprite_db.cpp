@@ -85,6 +85,7 @@ void SprDb::load()
     }
     if (!file_.load_file(kSprDbPath, 1)) return;
     file_.wait();
+    const ModuleHeapReading reading(kSprDbPath + 2);
     if (void* data = file_.get_data(); data && !parse(data, file_.get_size()))
         file_fatal_data_error(kSprDbPath + 2, too_large_ ? DbNames::too_large(too_large_).c_str()
                                                          : "refused: broken sprite database");

@@ -17,6 +17,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -340,6 +341,7 @@ void kot_data_parse()
     const void* data = d->file.get_data();
     const uint64_t size = d->file.get_size();
     if (!data || size == 0) return;
+    const ModuleHeapReading reading(kKotDataPath + 2);
     kot_data_parse_bytes(d, static_cast<const char*>(data), size_t(size));
     kot_data_close(d);
     d->parsed = true;

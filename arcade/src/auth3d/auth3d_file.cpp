@@ -9,6 +9,7 @@
 #include "arcade/src/sound/sound.h"
 #include "fw/prj/prj_assert.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 
 namespace a3d {
 namespace {
@@ -317,6 +318,8 @@ void Scene::load_exec()
     if (!u || !u->locate_file()) return;
     load_state = 2;
     const auto start = std::chrono::steady_clock::now();
+    const std::string path = uid_file_path(uid);
+    const ModuleHeapReading reading(path.c_str());
     if (!u->parsed) {
         u->properties.load(static_cast<const char*>(u->data), size_t(u->size));
         u->parsed = true;
@@ -325,7 +328,7 @@ void Scene::load_exec()
     // The match waits for the scene: a text whose scene the module heap cannot hold (its copy,
     // its pairs or a list) ends the run, naming the scene.
     if (u->properties.refused_bytes() != 0) {
-        refuse_too_large(uid_file_path(uid).c_str(), u->properties.refused_bytes());
+        refuse_too_large(path.c_str(), u->properties.refused_bytes());
         return;
     }
     const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);

@@ -528,7 +528,10 @@ bool field_coli_check_loaded()
     const char* name = g_field->file.get_name();
     if (name && (!g_field->file.get_data() || g_field->file.get_size() == 0))
         file_fatal_data_error(std::strncmp(name, "./", 2) == 0 ? name + 2 : name, "refused: an empty file");
-    field_coli_build(g_field->file.get_data(), g_field->file.get_size(), name ? name : "field collision");
+    {
+        const ModuleHeapReading reading(name);
+        field_coli_build(g_field->file.get_data(), g_field->file.get_size(), name ? name : "field collision");
+    }
     g_field->file.close(true);
     return false;
 }

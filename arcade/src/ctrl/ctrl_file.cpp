@@ -9,6 +9,7 @@
 #include "arcade/src/rob/rob_chara_data.h"
 #include "fw/prj/prj_assert.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ bool is_ctrl_file_loading()
         } else if (entry->file.get_data() && entry->checked != entry->file.get_data()) {
             // The load has just ended: the script is checked once.
             entry->checked = entry->file.get_data();
+            const ModuleHeapReading reading(entry->path.c_str() + 2);
             check_ctrl_script(*entry);
         }
     }

@@ -14,6 +14,7 @@
 #include "fw/prj/prj_assert.h"
 #include "port/arcade_stubs.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 
 struct RobItemTableSlot {
@@ -167,6 +168,7 @@ bool parse_slot(RobItemTableSlot& slot)
         prj::print("rob_item : ERROR : can't read RobItemTableInfo !!\n");
         return false;
     }
+    const ModuleHeapReading reading(slot.file.get_archive_name(), slot.file.get_name());
     slot.listed.clear();
     if (chritm_table_relocate(data, slot.file.get_size(), slot.chara)) {
         slot.table = static_cast<RobItemTableInfo*>(data);

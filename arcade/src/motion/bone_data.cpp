@@ -9,6 +9,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_string.h"
 #include "port/file.h"
+#include "port/module_heap.h"
 #include "port/static_objects.h"
 #include "sl/qel_sl_relative_ptr.h"
 
@@ -275,6 +276,7 @@ bool check_bone_data_loaded()
     if (g_request->is_busy()) return true;
     void* data = g_request->get_data();
     if (!data) return true;
+    const ModuleHeapReading reading("rom/bone_data.bin");
     if (!relocate_bone_data(data, g_request->get_size())) {
         // No skeleton can be built without it: a refused bone database is the fatal data
         // error. The request is closed, so that the refusal is reported once.

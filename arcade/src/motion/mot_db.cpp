@@ -272,6 +272,7 @@ void load_mot_db_now()
     }
     if (!started) return;  // the database stays empty
     request.wait();
+    const ModuleHeapReading reading(g_db->named);
     void* data = request.get_data();
     // Once the fatal data error has stopped the file layer, the request ends without data
     // whatever the file holds: the database stays empty and the file is not named.

@@ -402,6 +402,7 @@ bool objset_db_take(void* data, uint64_t size)
     if (!g_manager) return false;
     ObjsetManager& m = *g_manager;
     if (!data) return false;
+    const ModuleHeapReading reading("rom/objset/obj_db.bin");
     if (!objset_db_relocate(data, size)) {
         objset_db_failed("refused: broken object-set database");
         return false;
@@ -600,6 +601,9 @@ bool check_objset_loaded(uint32_t id, bool release_file)
     if (!info->object_ready && (info->object_failed || !info->object_file.is_busy())) {
         void* data = info->object_failed ? nullptr : info->object_file.get_data();
         bool made = data != nullptr;
+        // The set's parse asks the module heap for its object file. The compacted set's release
+        // closes the file last: nothing is asked after it, so its names are not read closed.
+        const ModuleHeapReading reading(info->object_file.get_archive_name(), info->object_file.get_name());
         if (made) {
             info->object_data = static_cast<ObjsetFileHeader*>(data);
             if (!objdata_shrink(info->compact ? &info->object_data : nullptr, data, info->object_file.get_size(),

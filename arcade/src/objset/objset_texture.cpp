@@ -210,14 +210,18 @@ void texset_on_finish(void* user, void*)
 
 int32_t objset_create_textures(ObjsetInfo* info)
 {
+    // A set read from its file waits (1) for the file and the texture database.
+    const auto* set = static_cast<const uint8_t*>(info->texture_file.get_data());
+    if (!info->object_data) return info->texture_records ? 0 : 1;
+    if (!info->texture_records && (!texdb_get_data() || !set)) return 1;
+    // What the set's textures ask of the module heap is asked for its texture file.
+    const ModuleHeapReading reading(info->texture_file.get_archive_name(), info->texture_file.get_name());
     uint32_t count = 0;
     if (info->texture_records) {
-        if (!info->object_data || info->object_data->texture_count == 0) return 0;
+        if (info->object_data->texture_count == 0) return 0;
         count = uint32_t(info->texture_count);
     } else {
-        const auto* set = static_cast<const uint8_t*>(info->texture_file.get_data());
         const uint64_t size = info->texture_file.get_size();
-        if (!info->object_data || !texdb_get_data() || !set) return 1;
         const uint32_t available = info->object_data->texture_count;
         if (available == 0) return 0;
         texmgr_async_end(set, 1);

@@ -291,10 +291,24 @@ bool LightTableProc::update(bool wait)
         data[i] = t->files[i].get_data();
         size[i] = data[i] ? t->files[i].get_size() : 0;
     }
-    light_param_read_light(data[kSlotLight], size[kSlotLight]);
-    light_param_read_fog(data[kSlotFog], size[kSlotFog]);
-    light_param_read_glow(data[kSlotGlow], size[kSlotGlow]);
-    bool failed = set_ibl_file(data[kSlotIbl], size[kSlotIbl], t->paths[kSlotIbl]) != 0;
+    // What a file's read asks of the module heap is asked for that file (its path past "./").
+    bool failed = false;
+    {
+        const ModuleHeapReading reading(t->paths[kSlotLight] + 2);
+        light_param_read_light(data[kSlotLight], size[kSlotLight]);
+    }
+    {
+        const ModuleHeapReading reading(t->paths[kSlotFog] + 2);
+        light_param_read_fog(data[kSlotFog], size[kSlotFog]);
+    }
+    {
+        const ModuleHeapReading reading(t->paths[kSlotGlow] + 2);
+        light_param_read_glow(data[kSlotGlow], size[kSlotGlow]);
+    }
+    {
+        const ModuleHeapReading reading(t->paths[kSlotIbl] + 2);
+        failed = set_ibl_file(data[kSlotIbl], size[kSlotIbl], t->paths[kSlotIbl]) != 0;
+    }
     {
         AllocHandlerScope scope(false);
         {
@@ -308,6 +322,7 @@ bool LightTableProc::update(bool wait)
     if (!data[kSlotCorrection] || size[kSlotCorrection] == 0) {
         failed = true;
     } else {
+        const ModuleHeapReading reading(t->paths[kSlotCorrection] + 2);
         envmap_load_correction(data[kSlotCorrection], size[kSlotCorrection]);
     }
     for (File& f : t->files) f.close(true);

@@ -17,6 +17,7 @@
 #include "port/frame_timer.h"
 #include "port/gl/gl_program.h"
 #include "port/gl/ktgl.h"
+#include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "fw/prj/prj_fs.h"
 #include "port/static_objects.h"
@@ -197,6 +198,7 @@ void load_shader_program(uint32_t program, const char* member, uint32_t target, 
     }
     if (!request.load(kShaderArchive, member, 1, startup, false)) return;
     request.wait();
+    const ModuleHeapReading reading(kShaderArchive, member);
     const void* data = request.get_data();
     const uint64_t size = request.get_size();
     if (data && !too_large(member, size)) program_string(program, target, data, size);
@@ -534,6 +536,7 @@ TaskShaderLoad* g_loading_task = nullptr;
 void load_member_from_image(uint32_t program, const char* member, uint32_t target, bool)
 {
     if (!g_loading_task) return;
+    const ModuleHeapReading reading(kShaderArchive, member);
     const FarcList& list = g_loading_task->list;
     const int64_t index = list.find(member);
     if (index < 0) return;
@@ -567,6 +570,7 @@ bool TaskShaderLoad::init()
 {
     if (file.is_busy()) return false;
     const void* image = file.get_data();
+    const ModuleHeapReading reading(kShaderArchive);
     if (image) list.parse(image, file.get_size());
     loading = true;
     return true;

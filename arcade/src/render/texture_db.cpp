@@ -150,6 +150,7 @@ void say_not_loaded()
 // and a line when names of the entries lie outside the file (a file cut short).
 bool take_loaded_image(TexDb& db)
 {
+    const ModuleHeapReading reading(kTexDbPath + 2);
     uint32_t dropped = 0;
     uint64_t needed = 0;
     if (!relocate_and_index(db, static_cast<uint8_t*>(db.file.get_data()), db.file.get_size(), &dropped, &needed)) {

@@ -11,6 +11,7 @@
 #include "fw/prj/prj_strto.h"
 #include "arcade/src/score/score_systems.h"
 #include "port/arcade_stubs.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ void GameScoreSetting::parse_file()
     const char* data = static_cast<const char*>(file.get_data());
     const uint64_t size = file.get_size();
     if (!data || size == 0) return;
+    const ModuleHeapReading reading(kPath + 2);
     if (!parse_text(data, size_t(size))) return;
     file.close(true);
 }

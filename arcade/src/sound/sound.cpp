@@ -147,6 +147,7 @@ void complete_cuesheet(SoundCueSheetSlot& c)
     if (m && (!bytes || size == 0) && c.file.state != kFileStateFailed) refuse_cuesheet(c, "refused: an empty file");
     // The engine takes 32-bit sizes: a larger file stays without a sheet.
     if (m && bytes && size > 0 && size <= uint64_t(std::numeric_limits<int32_t>::max())) {
+        const ModuleHeapReading reading(c.file.get_archive_name(), c.file.get_name());
         c.data = module_heap_alloc(kFileAllocKind, size, "sound_cuesheet", kAlignment);
         if (c.data) {
             std::memcpy(c.data, bytes, size);
