@@ -2886,74 +2886,6 @@ const std::vector<HarmRow> kMemoryRows = {
      "400,000 records sharing one table of ten steps"},
 };
 
-namespace {
-
-// Runs the host on the root with the arguments, plain and under --quiet: the run ends with
-// status 1 and one out-of-memory line, the run's last, that begins with `begins` and ends with
-// `ends`.
-void expect_out_of_memory_end(const std::string& root, const std::string& arguments, const std::string& begins,
-                              const std::string& ends)
-{
-    for (const char* quiet : {"", " --quiet"}) {
-        SCOPED_TRACE(quiet);
-        const std::string command =
-            std::string(test_host_path()) + " --root '" + root + "'" + arguments + quiet + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string out;
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << out;
-        EXPECT_EQ(WEXITSTATUS(status), 1) << out;
-        const std::string line = "Out of memory: ";
-        const size_t at = out.find(line);
-        ASSERT_NE(at, std::string::npos) << out;
-        EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
-        const std::string rest = out.substr(at, out.find('\n', at) - at);
-        EXPECT_EQ(rest.rfind(begins, 0), 0u) << out;
-        EXPECT_EQ(rest.substr(rest.size() - std::min(rest.size(), ends.size())), ends) << out;
-        // The run's last line.
-        EXPECT_EQ(out.find('\n', at), out.size() - 1) << out;
-    }
-}
-
-}  // namespace
-
-// A block the module's throwing allocation operators cannot get ends the run with one line, how
-// many bytes were asked for (and the file being read, where its reader names it), status 1,
-// never a crash: in the log, under --quiet on standard error, whatever threads run. The item table's talk member with a voice
-// name of 60 MiB: the member and its text's copy fit the heap, the name's copy as the voice list
-// is read does not.
-TEST(SampleRootHost, ABlockTheModuleHeapCannotGiveEndsTheRunWithOneLine)
-{
-    TempRoot root;
-    ASSERT_FALSE(root.dir.empty());
-    std::string error;
-    ASSERT_TRUE(datagen::write_root(root.dir, sample_files(), &error,
-                                    [](const std::string& path, datagen::Bytes& b) {
-                                        if (path != "kovra_data/rom/gm_itm_tbl.farc") return true;
-                                        std::vector<test_support::FarcInput> inputs;
-                                        for (const MemberSpan& m : archive_members(b)) {
-                                            datagen::Bytes data =
-                                                m.plain ? datagen::Bytes(b.begin() + std::ptrdiff_t(m.offset),
-                                                                         b.begin() + std::ptrdiff_t(m.offset + m.size))
-                                                        : gunzip(b.data() + m.offset, m.size);
-                                            if (m.name == "gm_itm_talk.bin") {
-                                                const std::string voice = "tor_win_a.adx";
-                                                const auto at = std::search(data.begin(), data.end(), voice.begin(), voice.end());
-                                                if (at == data.end()) return false;
-                                                data.insert(at, size_t(60) << 20, 'a');
-                                            }
-                                            inputs.push_back({m.name, std::move(data), true});
-                                        }
-                                        b = test_support::farc_image(inputs).bytes;
-                                        return true;
-                                    }))
-        << error;
-    expect_out_of_memory_end(root.dir, " --frames 600", "Out of memory: 629145",
-                             " and not given, reading rom/gm_itm_tbl.farc:gm_itm_talk.bin; the run stops.");
-}
 
 TEST(DamagedRootMemory, EachFileTooLargeForTheHeapEndsAsTheListSays)
 {
@@ -3124,6 +3056,17 @@ TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
                                          list_of_pairs("chara.0.data_list.length", 800000));
          },
          "a talk list of 800,000 entries"},
+        // A value as long as the member: the member and its text's copy fit the heap, the
+        // value's copy as the voice list is read does not.
+        {items, Harm::Removed, kPathSpot, item_refused, items_route, -1, false,
+         [](datagen::Bytes& b) {
+             std::string text = sample_talk_text();
+             const size_t at = text.find("tor_win_a.adx");
+             if (at == std::string::npos) g_missing_pattern = "tor_win_a.adx";
+             else text.insert(at, size_t(60) << 20, 'a');
+             item_table_with_talk(b, text);
+         },
+         "a voice name of 60 MiB in the talk member"},
         {db, Harm::Removed, kPathSpot, "", &kVersusRoute, -1, false, append_line_feeds, "the sample and 6 MiB of line feeds"},
         {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kLightList, 120000>,
          "GUL_3250 with 120,000 lights"},
@@ -3146,6 +3089,7 @@ TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
     if (const char* only = std::getenv("KOVRA_DAMAGE_ONLY"); only && *only)
         some.erase(std::remove_if(some.begin(), some.end(), [&](const HarmRow& r) { return r.label().find(only) == std::string::npos; }),
                    some.end());
+    expect_patterns_found(some);
     run_damage_rows("Memory", some, jobs);
 }
 

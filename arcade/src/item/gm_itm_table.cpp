@@ -187,17 +187,23 @@ private:
 
     static std::string_view text(Value value) { return std::string_view(value->data(), value->size()); }
 
-    // A value read as a decimal number up to its first byte that is none (a zero byte included).
-    int32_t number(Value value)
+    // A value's copy into `to`; false, the store keeping the refusal, when the module heap cannot
+    // give it (a value may be as long as the member).
+    bool copy(std::string& to, Value value)
     {
-        number_.assign(value->data(), value->size());
-        return prj::string_to_long(number_, 10);
+        if (!store_.can_hold(1, uint64_t(value->size()) + 1)) return false;
+        to.assign(value->data(), value->size());
+        return true;
     }
+
+    // A value read as a decimal number up to its first byte that is none (a zero byte included).
+    int32_t number(Value value) { return copy(number_, value) ? prj::string_to_long(number_, 10) : 0; }
 
     void check_version()
     {
         const Value value = find(root() + "version");
-        const std::string version = value ? std::string(text(value)) : "none";
+        std::string version = "none";
+        if (value && !copy(version, value)) return;
         const char* expected = get_db_link_version();
         if (version == expected) return;
         prj::print("########################################\n");
@@ -290,7 +296,7 @@ private:
         case kGmItmRankup: table_.rankup[c][e] = {id, rarity, flag}; break;
         case kGmItmCap: table_.cap[c][e] = {id, flag}; break;
         case kGmItmTerminal: table_.terminal[c][e] = {id, flag}; break;
-        case kGmItmNetAttr: table_.net_attr[c][e].assign(text(flag_text)); break;
+        case kGmItmNetAttr: copy(table_.net_attr[c][e], flag_text); break;
         case kGmItmTalk: read_talk(table_.talk[c][e], id, p); break;
         case kGmItmAuth3d: read_auth_3d(table_.auth_3d[c][e], id, p); break;
         case kGmItmBranch: read_branch(table_.branch[c][e], id, p); break;
@@ -310,7 +316,7 @@ private:
             list.assign(size_t(n), std::string());
             const Key voice = p + kVoiceKeys[f];
             for (int32_t k = 0; k < n; ++k) {
-                if (const Value name = find(voice + uint64_t(k) + ".id")) list[size_t(k)].assign(text(name));
+                if (const Value name = find(voice + uint64_t(k) + ".id")) copy(list[size_t(k)], name);
             }
         }
     }
@@ -324,7 +330,7 @@ private:
         if (!file || !cmd || !type) return;
         const int32_t cmd_value = item_symbol_lookup(text(cmd));
         if (cmd_value < 0 || cmd_value > 11 || item_symbol_lookup(text(type)) != 0) return;
-        entry.file.assign(text(file));
+        if (!copy(entry.file, file)) return;
         entry.cmd = cmd_value;
         entry.type = 0;
     }
@@ -369,8 +375,9 @@ private:
             const Value type = find(element + ".type");
             const Value font = find(element + ".font");
             const Value tex_id = find(element + ".tex_id");
-            if (!type || !font || !tex_id) continue;
-            entry.info[size_t(k)] = {std::string(text(tex_id)), item_symbol_lookup(text(type)), item_symbol_lookup(text(font))};
+            std::string tex;
+            if (!type || !font || !tex_id || !copy(tex, tex_id)) continue;
+            entry.info[size_t(k)] = {std::move(tex), item_symbol_lookup(text(type)), item_symbol_lookup(text(font))};
         }
     }
 
