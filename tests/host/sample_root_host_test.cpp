@@ -3162,6 +3162,10 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1900000, 16); },
          "1,900,000 more sprites"},
+        // Indexes the heap holds in total but not in one block: its free bytes lie in pieces.
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1360000, 16); },
+         "1,360,000 more sprites"},
         // A name the heap holds in the file but cannot copy.
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1, 80u << 20); },
