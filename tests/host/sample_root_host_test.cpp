@@ -3155,6 +3155,11 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
          "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 2000000, 16); },
          "2,000,000 more entries"},
+        // Indexes the plain module's heap holds in total but not each in one block.
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot,
+         "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 1900000, 16); },
+         "1,900,000 more entries"},
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 2000000, 16); },
          "2,000,000 more sprites"},
