@@ -197,6 +197,24 @@ bool module_heap_can_give(uint64_t bytes)
     return used <= total && bytes <= total - used;
 }
 
+bool module_heap_can_give_block(uint64_t bytes)
+{
+    if (!g_heap) return true;
+    if (bytes >= g_heap->region_size()) return false;
+    // A block takes its header and its size rounded up to 16. Blocks the sanitizer build holds
+    // back after their free count as free: a request that finds no room lets them go first, and
+    // they join the free blocks beside them, so a run of such blocks is one stretch.
+    const uint64_t need = 16 + (bytes == 0 ? 16 : (bytes + 15) & ~uint64_t(15));
+    bool fits = false;
+    uint64_t run = 0;
+    for (auto* b = g_heap->walk_begin(); b && !fits; b = g_heap->walk_next(b)) {
+        run = qel::csl_heap::block_tag(b) == qel::csl_heap::TAG_FREE ? run + qel::csl_heap::block_size(b) : 0;
+        fits = run >= need;
+    }
+    g_heap->walk_end();
+    return fits;
+}
+
 void* module_heap_alloc(int32_t, size_t size, const char*, size_t)
 {
     return g_heap ? g_heap->alloc(size, 0) : nullptr;

@@ -37,6 +37,28 @@ bool module_heap_status(uint64_t* total, uint64_t* used);
 // block that large: a request it lets through may still fail, and the allocation operators
 // answer that. Without a module heap (before the start, and in the tests' plain pair) true.
 bool module_heap_can_give(uint64_t bytes);
+// Whether the module heap can give one block of `bytes` now: a free stretch that large, which a
+// free total is not when the free bytes lie in pieces. It walks the heap's blocks, so a reader
+// asks it once for each large block its file sizes (an index, a copy, a list's next growth),
+// beside module_heap_can_give for the total, never for each entry. True without a module heap.
+bool module_heap_can_give_block(uint64_t bytes);
+// Room for `count` elements in `list` (a vector, whose growth asks for the new block while the
+// old one is still held): true when it has it, or when the module heap can give the one block
+// they take, which it then asks for; otherwise false, nothing asked, and `needed` (when given)
+// set to the block's bytes.
+template <class List>
+bool module_heap_reserve(List& list, uint64_t count, uint64_t* needed = nullptr)
+{
+    constexpr uint64_t each = sizeof(typename List::value_type);
+    if (count <= list.capacity()) return true;
+    const uint64_t bytes = count <= UINT64_MAX / each ? count * each : UINT64_MAX;
+    if (count > list.max_size() || !module_heap_can_give_block(bytes)) {
+        if (needed) *needed = bytes;
+        return false;
+    }
+    list.reserve(size_t(count));
+    return true;
+}
 
 // The file the calling thread reads or parses now, named by the out-of-memory line of the
 // allocation operators: the game file layer sets it around each step of a request (its

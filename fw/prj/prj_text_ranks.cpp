@@ -160,10 +160,18 @@ bool TextRanks::rank(const uint8_t* block, uint64_t size)
         needed_ = bytes_for(n);
         return false;
     }
-    std::vector<int32_t> sa(size_t(n + 1));
+    // Each block, besides, only when the heap has a stretch that large.
+    std::vector<int32_t> sa;
+    if (!module_heap_reserve(sa, n + 1, &needed_)) return false;
+    sa.resize(size_t(n + 1));
     {
-        std::vector<uint8_t> bits(size_t(type_bytes(n + 1)));
-        std::vector<int32_t> bucket(size_t(bucket_count(n + 1)));
+        std::vector<uint8_t> bits;
+        std::vector<int32_t> bucket;
+        if (!module_heap_reserve(bits, type_bytes(n + 1), &needed_) ||
+            !module_heap_reserve(bucket, bucket_count(n + 1), &needed_))
+            return false;
+        bits.resize(size_t(type_bytes(n + 1)));
+        bucket.resize(size_t(bucket_count(n + 1)));
         const int32_t end = int32_t(n);
         const auto chr = [block, end](int32_t i) { return i < end ? int32_t(block[i]) + 1 : 0; };
         suffix_order(chr, sa.data(), end + 1, kByteKinds, bits.data(), bucket.data());
@@ -171,6 +179,7 @@ bool TextRanks::rank(const uint8_t* block, uint64_t size)
     // sa[0] is the end. ranks_ holds, for each position, the one before it in order, then
     // whether its text equals that one's, then its rank.
     constexpr uint32_t kFirst = UINT32_MAX;
+    if (!module_heap_reserve(ranks_, n, &needed_)) return false;
     ranks_.resize(size_t(n));
     ranks_[size_t(sa[1])] = kFirst;
     for (uint64_t k = 2; k <= n; ++k) ranks_[size_t(sa[k])] = uint32_t(sa[k - 1]);

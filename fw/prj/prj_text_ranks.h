@@ -13,7 +13,8 @@ namespace prj {
 // one text, names at each other's tails and names that differ only late cost no more than
 // others: time near the block's bytes (a linear suffix sort by induced sorting) and 8 bytes of
 // work for each byte, 4 of them kept for the ranks. The module heap is asked first whether it
-// can give that; rank() answers false when it cannot (nothing asked, needed() the bytes).
+// can give that, and then, before each block, whether it has one that large; rank() answers
+// false when it cannot (nothing more asked, needed() the bytes).
 class TextRanks {
 public:
     bool rank(const uint8_t* block, uint64_t size);

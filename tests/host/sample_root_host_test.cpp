@@ -3119,6 +3119,11 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
          "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 2000000, 16); },
          "2,000,000 more entries"},
+        // Indexes the plain module's heap holds in total but not each in one block.
+        {"kovra_data/rom/objset/tex_db.bin", Harm::Removed, kPathSpot,
+         "ERROR : can't load texdb: rom/objset/tex_db.bin is too large for the module heap: ", &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kTexDbNames, 1900000, 16); },
+         "1,900,000 more entries"},
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 2000000, 16); },
          "2,000,000 more sprites"},
@@ -3126,6 +3131,10 @@ TEST(DamagedRootNameMemory, EachFileEndsAsTheListSays)
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1900000, 16); },
          "1,900,000 more sprites"},
+        // Indexes the heap holds in total but not in one block: its free bytes lie in pieces.
+        {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
+         [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1360000, 16); },
+         "1,360,000 more sprites"},
         // A name the heap holds in the file but cannot copy.
         {"kovra_data/rom/2d/spr_db.bin", Harm::Removed, kPathSpot, nullptr, &kVersusRoute, -1, false,
          [](datagen::Bytes& b) { b = datagen::with_shared_names(b, datagen::kSprDbSpriteNames, 1, 80u << 20); },

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "port/module_heap.h"
 #include "tests/support/region_probe.h"
@@ -88,6 +90,44 @@ TEST_F(ModuleHeap, NullHandlersAreReportedAndRefused)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "npl_set_alloc_handler: handler is NULL\nnpl_set_free_handler: handler is NULL\n");
     EXPECT_EQ(npl_get_alloc_handler(), &plain_alloc);
+}
+
+// A heap whose free bytes lie in pieces: the free total passes a block that no free stretch
+// holds, and the one-block answer is the heap's own (the request it lets through is given, the
+// next 16 bytes are not), also where freed blocks lie side by side.
+TEST_F(ModuleHeap, OneBlockIsGivenOnlyWhereAFreeStretchHoldsIt)
+{
+    EXPECT_TRUE(module_heap_can_give_block(uint64_t(1) << 40));  // no module heap
+    module_heap_create();
+    constexpr uint64_t kPiece = 1u << 20;
+    std::vector<void*> blocks;
+    while (void* b = module_heap_alloc(0, kPiece, "test", 0)) blocks.push_back(b);
+    ASSERT_GT(blocks.size(), 100u);
+    // Every other block freed, neither end: the stretches are one block each.
+    for (size_t i = 1; i + 1 < blocks.size(); i += 2) module_heap_free(0, std::exchange(blocks[i], nullptr));
+    const auto gives = [](uint64_t bytes) {
+        void* b = module_heap_alloc(0, size_t(bytes), "test", 0);
+        module_heap_free(0, b);
+        return b != nullptr;
+    };
+    const struct {
+        uint64_t bytes;
+        bool one_block;
+    } cases[] = {{kPiece, true}, {kPiece - 15, true}, {kPiece + 1, false}, {2 * kPiece, false}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(module_heap_can_give(c.bytes)) << c.bytes;
+        EXPECT_EQ(module_heap_can_give_block(c.bytes), c.one_block) << c.bytes;
+        EXPECT_EQ(gives(c.bytes), c.one_block) << c.bytes;
+    }
+    // Blocks 1 to 3 free side by side: one stretch of three blocks and their headers.
+    module_heap_free(0, std::exchange(blocks[2], nullptr));
+    constexpr uint64_t kThree = 3 * kPiece + 32;
+    EXPECT_TRUE(module_heap_can_give_block(kThree));
+    EXPECT_FALSE(module_heap_can_give_block(kThree + 1));
+    EXPECT_FALSE(gives(kThree + 1));
+    EXPECT_TRUE(gives(kThree));
+    EXPECT_FALSE(module_heap_can_give_block(kModuleHeapSize));
+    for (void* b : blocks) module_heap_free(0, b);
 }
 
 // The module heap's blocks are seen by the sanitizer as blocks of their own: the byte past one

@@ -13,12 +13,7 @@ bool DbNames::heap_gives(uint64_t bytes)
     return false;
 }
 
-bool DbNames::reserve(uint64_t count)
-{
-    if (!heap_gives(count * sizeof(const char*))) return false;
-    noted_.reserve(size_t(count));
-    return true;
-}
+bool DbNames::reserve(uint64_t count) { return module_heap_reserve(noted_, count, &wanted_); }
 
 bool DbNames::take(const uint8_t* image, uint64_t size)
 {
@@ -29,7 +24,7 @@ bool DbNames::take(const uint8_t* image, uint64_t size)
     // The starts, and a run at most for each.
     if (!heap_gives(uint64_t(noted_.size()) * (sizeof(uint64_t) + sizeof(Run)))) return false;
     std::vector<uint64_t> starts;
-    starts.reserve(noted_.size());
+    if (!module_heap_reserve(starts, noted_.size(), &wanted_)) return false;
     // A name outside the image (a field of no name reads as "") is no name of the file.
     const uintptr_t from = reinterpret_cast<uintptr_t>(image);
     for (const char* p : noted_) {
@@ -40,7 +35,7 @@ bool DbNames::take(const uint8_t* image, uint64_t size)
     std::sort(starts.begin(), starts.end());
     // A name that starts at or before the end of the run before it ends with that run; any
     // other starts a run of its own, searched for its zero from there: each byte once.
-    runs_.reserve(starts.size());
+    if (!module_heap_reserve(runs_, starts.size(), &wanted_)) return false;
     for (const uint64_t start : starts) {
         if (!runs_.empty() && start <= runs_.back().end) continue;
         const void* zero = std::memchr(image + start, 0, size_t(size - start));
@@ -53,7 +48,7 @@ bool DbNames::take(const uint8_t* image, uint64_t size)
         r.at = size_t(total);
         total += r.end - r.start + 1;
     }
-    if (!heap_gives(total)) {
+    if (!module_heap_reserve(text_, total, &wanted_)) {
         runs_.clear();
         return false;
     }

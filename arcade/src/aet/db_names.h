@@ -13,8 +13,8 @@
 // so the copies never hold more than the file, and every name is a view into them.
 //
 // Every block is sized by the file: reserve(), take() and rank() first ask the module heap
-// whether it can give it, and answer false (nothing more asked) when it cannot; wanted() then
-// gives the bytes that were needed.
+// whether it can give it (the free total, and one stretch for each block), and answer false
+// (nothing more asked) when it cannot; wanted() then gives the bytes that were needed.
 class DbNames {
 public:
     // Room for `count` noted names, with what take() keeps of each.

@@ -150,10 +150,24 @@ bool SprDb::parse(void* data, uint64_t size)
         too_large_ = index_bytes;
         return false;
     }
+    // Each list is one block, asked for only when the heap has a stretch that large: the free
+    // bytes the total was checked against may lie in pieces. All are asked for, in the order
+    // the lists are filled, before the image changes.
+    sets_by_id_.clear();
+    sets_by_index_.clear();
+    sprites_by_id_.clear();
+    sprites_by_name_.clear();
+    sprites_by_key_.clear();
+    last_sprite_ = nullptr;
     std::vector<Set> sets;
     std::vector<Table> rows;
-    sets.reserve(size_t(set_count));
-    rows.reserve(size_t(sprite_count));
+    if (!module_heap_reserve(sets, sets_count, &too_large_) || !module_heap_reserve(rows, rows_count, &too_large_) ||
+        !module_heap_reserve(sets_by_id_, sets_count, &too_large_) ||
+        !module_heap_reserve(sets_by_index_, sets_count, &too_large_) ||
+        !module_heap_reserve(sprites_by_id_, rows_count, &too_large_) ||
+        !module_heap_reserve(sprites_by_name_, rows_count, &too_large_) ||
+        !module_heap_reserve(sprites_by_key_, rows_count, &too_large_))
+        return false;
     for (int32_t i = 0; i < set_count; ++i) {
         const uint8_t* e = base + set_table + uint64_t(i) * kDbSetSize;
         sets.push_back(Set{read_i32(e), names.name(text(e + 4)), names.name(text(e + 8)), read_i32(e + 12)});
@@ -174,21 +188,12 @@ bool SprDb::parse(void* data, uint64_t size)
     for (int32_t i = 0; i < sprite_count; ++i)
         make_relative(base, reinterpret_cast<int32_t*>(base + sprite_table + uint64_t(i) * kDbSpriteSize) + 1);
 
-    sets_by_id_.clear();
-    sets_by_index_.clear();
-    sprites_by_id_.clear();
-    sprites_by_name_.clear();
-    sprites_by_key_.clear();
-    last_sprite_ = nullptr;
     rows_ = std::move(rows);
     names_ = std::move(names);
     for (const Set& set : sets) {
         sets_by_id_.emplace_back(set.id, set);
         sets_by_index_.emplace_back(set.index, set);
     }
-    sprites_by_id_.reserve(rows_.size());
-    sprites_by_name_.reserve(rows_.size());
-    sprites_by_key_.reserve(rows_.size());
     for (uint32_t i = 0; i < rows_.size(); ++i) {
         sprites_by_id_.emplace_back(rows_[i].id, i);
         sprites_by_key_.emplace_back(rows_[i].key, i);

@@ -58,10 +58,12 @@ template <class T>
 bool DataReloc::room_for_one(std::vector<T>& list, uint64_t at)
 {
     if (list.size() < list.capacity()) return true;
+    // The larger block is asked for while the old one is still held: it needs a free stretch
+    // of its own, not only the free total.
     const uint64_t grown = std::max(kFirstRoom, uint64_t(list.capacity()) * 2);
     if (!heap_gives(grown * sizeof(T), at)) return false;
-    list.reserve(size_t(grown));
-    return true;
+    if (module_heap_reserve(list, grown, &needed_)) return true;
+    return fail("too large for the module heap", at);
 }
 
 bool DataReloc::holds(int64_t offset, uint64_t bytes, uint32_t align, const char* what)

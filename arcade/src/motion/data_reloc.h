@@ -100,6 +100,8 @@ public:
     // ask for); when it cannot, the file is refused as too large for the module heap, with the
     // bytes needed.
     bool heap_gives(uint64_t bytes, uint64_t at);
+    // The bytes the module heap could not give, once the walk was refused for them; 0 otherwise.
+    uint64_t needed() const { return needed_; }
     // Prints why the file named `name` was refused: "<name>: broken data, <why> (offset ...)",
     // or "<name>: broken data, too large for the module heap: N bytes needed".
     void report(const char* name) const;

@@ -97,8 +97,10 @@ const ObjsetDbEntry* db_entry(int32_t index)
 
 const ObjsetDbEntry* db_entry_of(uint32_t id) { return objset_is_unknown(id) ? nullptr : db_entry(objset_get_db_index(id)); }
 
-// Checks the whole database against its size and relocates it; false leaves it as loaded.
-bool objset_db_relocate(void* data, uint64_t size)
+// Checks the whole database against its size and relocates it; false leaves it as loaded,
+// with the bytes the module heap could not give for the walk in `too_large` (0 when it was not
+// the heap).
+bool objset_db_relocate(void* data, uint64_t size, uint64_t* too_large)
 {
     DataReloc r(data, size);
     if (!r.holds(0, sizeof(ObjsetDbHeader), 4, "header")) return false;
@@ -136,6 +138,7 @@ bool objset_db_relocate(void* data, uint64_t size)
     if (!r.failed() && ((count > 0 && entries < 0) || (names > 0 && list < 0))) r.refuse("tables missing", 8);
     if (r.apply()) return true;
     r.report("rom/objset/obj_db.bin");
+    *too_large = r.needed();
     return false;
 }
 
@@ -403,8 +406,12 @@ bool objset_db_take(void* data, uint64_t size)
     ObjsetManager& m = *g_manager;
     if (!data) return false;
     const ModuleHeapReading reading("rom/objset/obj_db.bin");
-    if (!objset_db_relocate(data, size)) {
-        objset_db_failed("refused: broken object-set database");
+    uint64_t too_large = 0;
+    if (!objset_db_relocate(data, size, &too_large)) {
+        if (too_large)
+            objset_db_too_large(too_large);
+        else
+            objset_db_failed("refused: broken object-set database");
         return false;
     }
     m.data = static_cast<const ObjsetDbHeader*>(data);

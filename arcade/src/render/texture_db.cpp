@@ -83,10 +83,11 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         *needed = names.wanted();
         return false;
     }
+    // Each index one block, asked for only when the heap has a stretch that large: the free
+    // bytes of the total may lie in pieces.
     std::vector<IdEntry> id_index;
     std::vector<NameEntry> name_index;
-    id_index.reserve(count);
-    name_index.reserve(count);
+    if (!module_heap_reserve(id_index, count, needed) || !module_heap_reserve(name_index, count, needed)) return false;
     // A name lies after the entry array, or before it (past the header) and ends before it: the
     // relocation rewrites the header and the entries, never a name's bytes. Entries may share
     // their names' bytes: each range is searched for its end once, not once an entry.
@@ -113,7 +114,8 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
         return false;
     }
     std::vector<IdEntry> ranked;  // rank, place in the name index
-    ranked.reserve(count);
+    std::vector<NameEntry> sorted;
+    if (!module_heap_reserve(ranked, count, needed) || !module_heap_reserve(sorted, count, needed)) return false;
     write_u32(image + 4, entries - 4);
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t* entry = image + entries + uint64_t(i) * 8;
@@ -129,9 +131,8 @@ bool relocate_and_index(TexDb& db, uint8_t* image, uint64_t size, uint32_t* drop
     }
     std::sort(id_index.begin(), id_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    db.name_index.clear();
-    db.name_index.reserve(ranked.size());
-    for (const auto& r : ranked) db.name_index.push_back(name_index[r.second]);
+    for (const auto& r : ranked) sorted.push_back(name_index[r.second]);
+    db.name_index.swap(sorted);
     db.id_index.swap(id_index);
     db.image = image;
     db.count = count;
