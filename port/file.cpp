@@ -638,6 +638,14 @@ void file_fatal_data_error(const char* asked, const char* reason)
     platform_file_hook(asked, reason);
 }
 
+void file_fatal_too_large(const char* asked, uint64_t bytes)
+{
+    char reason[96];
+    std::snprintf(reason, sizeof reason, "refused: too large for the module heap: %llu bytes needed",
+                  static_cast<unsigned long long>(bytes));
+    file_fatal_data_error(asked, reason);
+}
+
 void file_report_missing(const char* path)
 {
     File request;

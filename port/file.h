@@ -147,6 +147,9 @@ void ctrl_file();
 // refused by its loader. The layer stops (every request in flight ends failed and gives back
 // its buffer), and the platform is told the file as the game asked for it and the reason.
 void file_fatal_data_error(const char* asked, const char* reason);
+// The fatal data error of a file refused because the module heap cannot give what it sizes:
+// "refused: too large for the module heap: N bytes needed".
+void file_fatal_too_large(const char* asked, uint64_t bytes);
 // A file the game needs that a loader found missing before asking for it: asked of the layer
 // now, which reports it as it reports every missing file (the fatal data error, its reason
 // saying where it was looked for).

@@ -37,14 +37,6 @@ const UidDBData* valid_entry(Uid uid)
 
 }  // namespace
 
-void refuse_too_large(const char* file, uint64_t bytes)
-{
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "refused: too large for the module heap: %llu bytes needed",
-                  static_cast<unsigned long long>(bytes));
-    file_fatal_data_error(file, reason);
-}
-
 void UidDBInfo::load(const void* data, uint64_t size)
 {
     uid_db.clear();
@@ -59,7 +51,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
         return;
     }
     if (!properties.load(static_cast<const char*>(data), size_t(size))) {
-        refuse_too_large(DB_FILE, properties.refused_bytes());
+        file_fatal_too_large(DB_FILE, properties.refused_bytes());
         return;
     }
 
@@ -91,7 +83,7 @@ void UidDBInfo::load(const void* data, uint64_t size)
                            uint64_t(uid_count) * (sizeof(UidDBData) + sizeof(UidData) + sizeof(Uid) +
                                                   2 * sizeof(prj::FixedCharPtr));
     if (!properties.can_hold(bytes, 1)) {
-        refuse_too_large(DB_FILE, properties.refused_bytes());
+        file_fatal_too_large(DB_FILE, properties.refused_bytes());
         CanonicalProperties::swap_clear(properties);
         return;
     }

@@ -328,7 +328,7 @@ void Scene::load_exec()
     // The match waits for the scene: a text whose scene the module heap cannot hold (its copy,
     // its pairs or a list) ends the run, naming the scene.
     if (u->properties.refused_bytes() != 0) {
-        refuse_too_large(path.c_str(), u->properties.refused_bytes());
+        file_fatal_too_large(path.c_str(), u->properties.refused_bytes());
         return;
     }
     const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);

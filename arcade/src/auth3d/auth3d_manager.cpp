@@ -51,8 +51,8 @@ void parse_settings(void* user, void* data)
     auto* m = static_cast<Auth3dManager*>(user);
     CanonicalProperties text;
     if (!text.load(static_cast<const char*>(data), size_t(m->settings_file.get_size())))
-        return refuse_too_large(kSettingFile, text.refused_bytes());
-    if (!m->settings.assign(text)) refuse_too_large(kSettingFile, m->settings.refused_bytes());
+        return file_fatal_too_large(kSettingFile, text.refused_bytes());
+    if (!m->settings.assign(text)) file_fatal_too_large(kSettingFile, m->settings.refused_bytes());
 }
 
 void parse_archive(void* user, void* data)

@@ -568,9 +568,6 @@ const char* uid_get_name(Uid uid);
 const char* uid_get_category(Uid uid);
 // The scene file of a uid as lines name it: "rom/auth_3d/" + category + ".farc:" + name + ".a3da".
 std::string uid_file_path(Uid uid);
-// A file (or scene) whose in-memory form the module heap cannot give: the fatal data error
-// naming it, with the bytes it needed.
-void refuse_too_large(const char* file, uint64_t bytes);
 float uid_get_size(Uid uid);
 int32_t uid_count();
 int32_t category_count();

@@ -291,7 +291,7 @@ bool check_bone_data_loaded()
     if (g_indexes && !build_indexes(&needed)) {
         g_loaded = 0;
         g_request->close(true);
-        refuse_too_large("rom/bone_data.bin", needed);
+        file_fatal_too_large("rom/bone_data.bin", needed);
         return true;
     }
     ++g_generation;

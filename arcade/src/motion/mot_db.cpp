@@ -11,6 +11,7 @@
 #include "arcade/src/motion/motion.h"
 #include "arcade/src/motion/sorted_name_index.h"
 #include "fw/prj/prj_assert.h"
+#include "port/file.h"
 #include "port/module_heap.h"
 #include "port/platform_system.h"
 #include "port/static_objects.h"
@@ -191,7 +192,7 @@ void index_database(const IndexCounts& counts)
     sort_pairs(db.locations);
     // The motion names may share their bytes; ranking them once is refused only by the heap.
     if (!db.names.sort()) {
-        refuse_too_large(db.path, db.names.needed());
+        file_fatal_too_large(db.path, db.names.needed());
         db.names.clear();
     }
     const auto* file_ids = rel_target<Unaligned<uint32_t>>(db.header->file_ids);

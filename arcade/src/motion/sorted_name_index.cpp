@@ -90,14 +90,6 @@ uint32_t NameRanks::of(const char* name) const
     return it != starts_.end() && *it == name ? ranks_[size_t(it - starts_.begin())] : kNullRank;
 }
 
-void refuse_too_large(const char* file, uint64_t bytes)
-{
-    char reason[96];
-    std::snprintf(reason, sizeof reason, "refused: too large for the module heap: %llu bytes needed",
-                  static_cast<unsigned long long>(bytes));
-    file_fatal_data_error(file, reason);
-}
-
 bool SortedNameIndex::sort()
 {
     std::vector<const char*> names;

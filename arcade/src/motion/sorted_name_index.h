@@ -34,9 +34,6 @@ private:
     uint64_t needed_ = 0;
 };
 
-// The fatal data error of a needed file whose in-memory form the module heap cannot hold:
-// "<file>: refused: too large for the module heap: N bytes needed".
-void refuse_too_large(const char* file, uint64_t bytes);
 
 struct SortedNamePair {
     prj::FixedCharPtr name;

@@ -152,7 +152,7 @@ uint64_t objset_db_index_bytes(uint64_t sets, uint64_t names)
 }
 
 // The refusal of a database whose indexes the module heap cannot hold, naming what it needs.
-void objset_db_too_large(uint64_t bytes) { refuse_too_large("rom/objset/obj_db.bin", bytes); }
+void objset_db_too_large(uint64_t bytes) { file_fatal_too_large("rom/objset/obj_db.bin", bytes); }
 
 // Builds the three indexes; false (the indexes empty) when the heap cannot hold them, after
 // the refusal.
