@@ -7,6 +7,7 @@
 #include "fw/prj/prj_assert.h"
 #include "fw/prj/prj_properties.h"
 #include "fw/prj/prj_string.h"
+#include "port/module_heap.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ bool AiChipTable::is_loading() const { return request.is_busy(); }
 
 void AiChipTable::parse_loaded()
 {
+    const ModuleHeapReading reading("rom/gm_chip_tbl.farc", "gm_chip.bin");
     Properties properties;
     const char* data = static_cast<const char*>(request.get_data());
     if (properties.load(data, data ? size_t(request.get_size()) : 0)) {

@@ -326,6 +326,7 @@ bool kot_data_loaded_busy(GmKotDat*& d) { return d && d->file.is_busy(); }
 
 void kot_data_parse_bytes(GmKotDat* d, const char* bytes, size_t size)
 {
+    const ModuleHeapReading reading(kKotDataPath + 2);
     kot_data_clear(d);
     Properties p;
     // Exactly the loaded bytes: the text ends where the load ends, terminator or not. A text
