@@ -710,6 +710,7 @@ bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t
     // without its throwing operator (and given back at once) before the vector takes it.
     auto give_block = [&](uint64_t bytes) {
         if (!give(bytes)) return false;
+        if (bytes == 0) return true;
         void* probe = bytes <= SIZE_MAX ? ::operator new(size_t(bytes), std::nothrow) : nullptr;
         if (!probe) {
             refused = bytes;
