@@ -44,7 +44,7 @@
 #include "tools/datagen/image_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/wind_writer.h"
-#include "tests/support/ai_chip_text.h"
+#include "tools/datagen/ai_chip_writers.h"
 
 namespace {
 
@@ -833,7 +833,7 @@ void gm_itm_seeds()
 // The chip table's text: a sound table, a duplicate id, a chip without its range, a 17-bit id.
 void ai_chip_seeds()
 {
-    using test_support::chip_table_text;
+    using datagen::chip_table_text;
     seed("ai_chip_table", "two", chip_table_text({{"1", "GUARD UP", 0, 0, 4, 1, 20, {}}, {"7", "POWER", 1, 2, 0, 0, 15, {}}}));
     seed("ai_chip_table", "duplicate_and_copy",
          chip_table_text({{"3", "A", 0, 0, 0, 0, 5, {}}, {"3", "B", 0, 0, 7, 2, 5, {}}, {"4", "SUPPORT", 2, 0, 8, 3, 10, {}}}));

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <istream>
+#include <new>
 #include <ostream>
 
 #include "arcade/prj/prj_time.h"
@@ -702,6 +704,21 @@ bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t
         refused = bytes;
         return false;
     };
+    // The two arrays of every line (the sorted lines, the pairs) are single blocks of the text's
+    // size, asked for while the line blocks freed before them lie scattered over the heap: a free
+    // total that covers one is no block that large. Such an array is asked of the heap once
+    // without its throwing operator (and given back at once) before the vector takes it.
+    auto give_block = [&](uint64_t bytes) {
+        if (!give(bytes)) return false;
+        if (bytes == 0) return true;
+        void* probe = bytes <= SIZE_MAX ? ::operator new(size_t(bytes), std::nothrow) : nullptr;
+        if (!probe) {
+            refused = bytes;
+            return false;
+        }
+        ::operator delete(probe);
+        return true;
+    };
     auto keep = [&](std::string_view text, const char*& at) {
         at = text.data();
         if (text.empty()) return true;
@@ -768,7 +785,7 @@ bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t
         if (lines.fail()) break;
     }
     std::vector<uint64_t>().swap(table);
-    if (!give(uint64_t(count) * sizeof(FirstLine))) return false;
+    if (!give_block(uint64_t(count) * sizeof(FirstLine))) return false;
     std::vector<FirstLine> sorted;
     sorted.reserve(count);
     for (std::vector<FirstLine>& block : first) {
@@ -779,7 +796,9 @@ bool load_first_lines(Lines& lines, uint32_t flags, PropertyPairs& out, uint64_t
         if (a.prefix != b.prefix) return a.prefix < b.prefix;
         return a.key_view() < b.key_view();
     });
-    if (!give(uint64_t(count) * sizeof(PropertyPairs::value_type) + held)) return false;
+    if (!give(uint64_t(count) * sizeof(PropertyPairs::value_type) + held) ||
+        !give_block(uint64_t(count) * sizeof(PropertyPairs::value_type)))
+        return false;
     out.reserve(count);
     for (const FirstLine& line : sorted) out.emplace_back(std::string(line.key, line.key_size), std::string(line.value, line.value_size));
     return true;

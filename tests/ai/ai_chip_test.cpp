@@ -8,12 +8,12 @@
 #include "arcade/src/ctrl/combo_data.h"
 #include "fw/prj/prj_properties.h"
 #include "tests/ai/ai_fixture.h"
-#include "tests/support/ai_chip_text.h"
+#include "tools/datagen/ai_chip_writers.h"
 
 namespace {
 
-using test_support::ChipTextIn;
-using test_support::chip_table_text;
+using datagen::ChipTextIn;
+using datagen::chip_table_text;
 
 bool read_text(AiChipTable* table, const std::string& text)
 {

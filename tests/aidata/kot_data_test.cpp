@@ -2,6 +2,7 @@
 // defeated-enemy flag sets, the mode's tables and map state, and the load through the file layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -123,6 +124,51 @@ TEST_F(KotParse, ATextPastTheModuleHeapLeavesTheStoreEmpty)
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("rom/rob_ai/kotrial_enemy_data.txt: too large for the module heap: ", 0), 0u) << out;
     EXPECT_EQ(store().enemy_count(), 0u);
+}
+
+// Lengths up to the text's pair count size lists of many times the text's bytes (an enemy
+// record for each pair: 1,500,000 pairs would ask for about 1 GB). With the module heap held so
+// that the lists need more than twice what it has left, the text is refused before they are
+// asked for (in the module, the allocation operators would end the run on them): one line naming
+// it and the bytes of every list the parse would read, the store left empty. Sections that are
+// not read (the wanderers without a team name, the intruder without its length) count nothing.
+TEST_F(KotParse, ListsPastTheModuleHeapAreRefusedBeforeTheyAreAsked)
+{
+    const uint64_t left = 16u << 20;
+    const size_t pairs = std::max<size_t>(60000, size_t(2 * left / sizeof(KotEnemy)) + 1);
+    const std::string length = std::to_string(pairs);
+    const struct {
+        const char* what;
+        bool every_section_read;
+        uint64_t needed;
+    } cases[] = {
+        {"every section", true,
+         pairs * (sizeof(KotEnemy) + sizeof(KotSpTeamEntry) + sizeof(KotArea) + sizeof(KotZone) + sizeof(uint16_t) +
+                  sizeof(KotWanderer))},
+        {"no wanderers nor intruder read", false,
+         pairs * (sizeof(KotEnemy) + sizeof(KotSpTeamEntry) + sizeof(KotArea) + sizeof(KotZone))},
+    };
+    for (const auto& c : cases) {
+        KotDataIn in;
+        in.enemy_length = in.team_length = in.area_length = in.zone_length = in.wanderer_length = length;
+        in.intruder_member_length = length;
+        if (c.every_section_read) in.intruder_length = 1;
+        else in.wanderer_team_name.reset();
+        std::string text = datagen::kot_enemy_data_text(in) + "\n";
+        for (size_t i = 0; i < pairs; ++i) text += "k" + std::to_string(i) + "=\n";
+        GmKotDat fresh;
+        const test_support::ModuleHeapHold hold(left);
+        ASSERT_TRUE(hold.held());
+        ::testing::internal::CaptureStdout();
+        kot_data_parse_bytes(&fresh, text.data(), text.size());
+        const size_t lists = fresh.enemy_count() + fresh.team_count() + fresh.area_count() + fresh.zone_count() +
+                             fresh.intruder_member_count() + fresh.wanderer_count();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "rom/rob_ai/kotrial_enemy_data.txt: too large for the module heap: " + std::to_string(c.needed) +
+                           " bytes needed, not read\n")
+            << c.what;
+        EXPECT_EQ(lists, 0u) << c.what;
+    }
 }
 
 TEST_F(KotParse, ProfilesFromEnemies)

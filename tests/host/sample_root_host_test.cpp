@@ -3013,10 +3013,11 @@ void append_lines_of_one_key(datagen::Bytes& b)
     b.push_back('\n');  // the text's last line may have no line feed of its own
     while (b.size() < (4u << 20)) b.insert(b.end(), {'a', '=', '\n'});
 }
+template <size_t Keys>
 void append_distinct_keys(datagen::Bytes& b)
 {
     std::string lines = "\n";
-    for (size_t i = 0; i < 2800000; ++i) lines += "k" + std::to_string(i) + "=\n";
+    for (size_t i = 0; i < Keys; ++i) lines += "k" + std::to_string(i) + "=\n";
     b.insert(b.end(), lines.begin(), lines.end());
 }
 void append_line_feeds(datagen::Bytes& b) { b.insert(b.end(), size_t(6u << 20), uint8_t('\n')); }
@@ -3079,10 +3080,16 @@ TEST(DamagedRootMemory, EachTextPastTheModuleHeapEndsAsTheListSays)
         {gul, Harm::Removed, kPathSpot, nullptr, &kVersusRoute, kSceneLoaded, false, gul_with_list<kPointList, 320000>,
          "GUL_3250 with 320,000 points"},
         {score, held, kPathSpot, nullptr, score_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
-        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys,
+        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys<2800000>,
          "2,800,000 distinct keys"},
+        // Keys whose sorted lines, then pairs, the heap's free total covers but no block of it
+        // does once the line blocks before them are given back.
+        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys<1200000>,
+         "1,200,000 distinct keys"},
+        {score, Harm::Removed, kPathSpot, score_refused, score_route, -1, false, append_distinct_keys<1500000>,
+         "1,500,000 distinct keys"},
         {ai, held, kPathSpot, nullptr, ai_route, -1, false, append_lines_of_one_key, "4 MiB of \"a=\" lines"},
-        {ai, Harm::Removed, kPathSpot, ai_refused, ai_route, -1, false, append_distinct_keys, "2,800,000 distinct keys"},
+        {ai, Harm::Removed, kPathSpot, ai_refused, ai_route, -1, false, append_distinct_keys<2800000>, "2,800,000 distinct keys"},
     };
     const size_t jobs = size_t(std::max<uint64_t>(1, env_number("KOVRA_DAMAGE_JOBS", 2)));
     std::vector<HarmRow> some = rows;

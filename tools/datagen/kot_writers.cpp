@@ -94,4 +94,30 @@ std::string kot_enemy_data_text(const KotDataIn& in)
     return out;
 }
 
+std::vector<uint8_t> sample_kot_enemy_data()
+{
+    KotDataIn in;
+    const char* const charas[] = {"TOR", "GUL", "LIK", "HOV", "BRE", "NEK"};
+    for (int32_t i = 0; i < 6; ++i) {
+        KotEnemyIn e;
+        e.name = "enemy " + std::to_string(i);
+        e.chara = charas[i];
+        e.fileid = 2500 + 10 * i;
+        e.equip1 = "1,2,3";
+        e.rank = i;
+        in.enemies.push_back(e);
+    }
+    in.teams = {{"first team", 1, "0", 1, 0}, {"second team", 2, "2", 3, 0}};
+    in.areas = {{"first area", "0", 1, 10, "first bosses", 0, 0}, {"second area", "1", 3, 11, "second bosses", 0, 0}};
+    in.zones = {{"zone", "0,1", 1}};
+    in.intruder_length = 1;
+    in.intruder_emblem = 20;
+    in.intruder_member_length = "1";
+    in.intruder_members = "4";
+    in.wanderer_emblem = 21;
+    in.wanderers = {{0, 0, 1, 100, "0,1", "0,0", 0, 5}};
+    const std::string text = kot_enemy_data_text(in);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 }  // namespace datagen

@@ -83,4 +83,8 @@ struct KotDataIn {
 
 std::string kot_enemy_data_text(const KotDataIn& in);
 
+// The sample root's enemy data: a zone of two areas, each with a special team and its boss, the
+// intruder team and a wanderer.
+std::vector<uint8_t> sample_kot_enemy_data();
+
 }  // namespace datagen

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "tools/datagen/aet_writers.h"
+#include "tools/datagen/ai_chip_writers.h"
 #include "tools/datagen/ai_writers.h"
 #include "tools/datagen/auth3d_writers.h"
 #include "tools/datagen/chritm_writers.h"
@@ -26,6 +27,7 @@
 #include "tools/datagen/field_coli_writer.h"
 #include "tools/datagen/font_writers.h"
 #include "tools/datagen/item_writers.h"
+#include "tools/datagen/kot_writers.h"
 #include "tools/datagen/light_writers.h"
 #include "tools/datagen/motion_writers.h"
 #include "tools/datagen/objset_writers.h"
@@ -321,6 +323,13 @@ const std::vector<SampleFile>& sample_root_files()
                             "AI file of character " + std::to_string(f.chara) + (f.number == 2500 ? " (binary record)" : " (text)"),
                             [f] { return ai_sample_file(f); }});
         }
+        // The chip table and the team-battle enemy data, whose loads no start-up of this system
+        // makes (the enemy data is read by the terminal's start-up alone).
+        list.push_back({std::string(kDataPathPrefix) + "rom/gm_chip_tbl.farc",
+                        "chip table: four chips, one of each effect", sample_gm_chip_tbl});
+        list.push_back({std::string(kDataPathPrefix) + "rom/rob_ai/kotrial_enemy_data.txt",
+                        "team-battle enemy data: six enemies, two teams, two areas, a zone, the intruders and a wanderer",
+                        sample_kot_enemy_data});
         list.push_back({std::string(kDataPathPrefix) + "rom/resident.farc",
                         "resident archive: the first character's body object file, served from memory",
                         sample_resident_archive});

@@ -183,6 +183,32 @@ void read_zones(GmKotDat* d, const Keys& k)
     }
 }
 
+// The intruder section is read only when its length reads nonzero and its emblem and team name
+// are present; the wanderers only when their emblem and team name are.
+bool intruder_read(const Keys& k)
+{
+    const std::string* length = k.get("kot_intruder.length");
+    return length && Keys::number(length) != 0 && k.get("kot_intruder.0.emblem") && k.get("kot_intruder.0.team_name");
+}
+
+bool wanderers_read(const Keys& k) { return k.get("kot_wanderer.emblem") && k.get("kot_wanderer.team_name"); }
+
+// The bytes the sections' lists take as their lengths size them (the entries' own texts and id
+// lists come from the text's values, which the text's pairs already bound). Each length is at
+// most the text's pair count, so no sum of these products overflows 64 bits.
+uint64_t list_bytes(const Keys& k)
+{
+    auto bytes = [&](const char* key, size_t record) {
+        const int64_t n = k.length(key);
+        return n > 0 ? uint64_t(n) * record : 0;
+    };
+    uint64_t total = bytes("kot_enemy.length", sizeof(KotEnemy)) + bytes("kotsp_team.length", sizeof(KotSpTeamEntry)) +
+                     bytes("kot_area.length", sizeof(KotArea)) + bytes("kot_zone.length", sizeof(KotZone));
+    if (intruder_read(k)) total += bytes("kot_intruder.0.member_length", sizeof(uint16_t));
+    if (wanderers_read(k)) total += bytes("kot_wanderer.length", sizeof(KotWanderer));
+    return total;
+}
+
 void read_intruder(GmKotDat* d, const Keys& k)
 {
     // Only entry 0 is read, whatever the length says beyond being nonzero.
@@ -191,9 +217,8 @@ void read_intruder(GmKotDat* d, const Keys& k)
     const std::string* emblem = k.get("kot_intruder.0.emblem");
     if (!emblem) return;
     d->intruder_emblem_ = uint8_t(Keys::number(emblem));
-    const std::string* name = k.get("kot_intruder.0.team_name");
-    if (!name) return;
-    d->intruder_team_name_ = *name;
+    if (!intruder_read(k)) return;
+    d->intruder_team_name_ = *k.get("kot_intruder.0.team_name");
     const int64_t n = k.length("kot_intruder.0.member_length");
     if (n < 0) return;
     d->intruder_members.assign(size_t(n), 0);
@@ -208,9 +233,8 @@ void read_wanderers(GmKotDat* d, const Keys& k)
     const std::string* emblem = k.get("kot_wanderer.emblem");
     if (!emblem) return;
     d->wanderer_emblem_ = uint8_t(Keys::number(emblem));
-    const std::string* name = k.get("kot_wanderer.team_name");
-    if (!name) return;
-    d->wanderer_team_name_ = *name;
+    if (!wanderers_read(k)) return;
+    d->wanderer_team_name_ = *k.get("kot_wanderer.team_name");
     const int64_t n = k.length("kot_wanderer.length");
     if (n < 0) return;
     d->wanderers.resize(size_t(n));
@@ -302,16 +326,20 @@ bool kot_data_loaded_busy(GmKotDat*& d) { return d && d->file.is_busy(); }
 
 void kot_data_parse_bytes(GmKotDat* d, const char* bytes, size_t size)
 {
+    const ModuleHeapReading reading(kKotDataPath + 2);
     kot_data_clear(d);
     Properties p;
     // Exactly the loaded bytes: the text ends where the load ends, terminator or not. A text
     // whose pairs the module heap cannot give leaves the store empty, as a missing one does.
-    if (!p.load(bytes, size)) {
+    auto too_large = [](uint64_t needed) {
         prj::print("%s: too large for the module heap: %llu bytes needed, not read\n", kKotDataPath + 2,
-                   static_cast<unsigned long long>(p.refused_bytes()));
-        return;
-    }
+                   static_cast<unsigned long long>(needed));
+    };
+    if (!p.load(bytes, size)) return too_large(p.refused_bytes());
     const Keys k(&p);
+    // Lengths up to the pair count still ask for many times the text (an enemy record for each
+    // pair): such a text is refused as a whole, the store left empty.
+    if (const uint64_t needed = list_bytes(k); !module_heap_can_give(needed)) return too_large(needed);
     read_enemies(d, k);
     read_teams(d, k);
     read_areas(d, k);

@@ -1,25 +1,13 @@
-// The chip table's key/value text ("gm_chip.bin" of "./rom/gm_chip_tbl.farc"), written from a
-// list of chips; a chip may leave out keys, and the list length may be given apart.
-#pragma once
+// Writers of the chip table's text and archive.
+#include "tools/datagen/ai_chip_writers.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <utility>
 
-namespace test_support {
+#include "tools/datagen/farc_writer.h"
 
-struct ChipTextIn {
-    std::string id;  // decimal text, so that ids above 16 bits can be written
-    std::string name;
-    int32_t state = 0;
-    int32_t action = 0;
-    int32_t range = 0;
-    int32_t effect = 0;
-    int32_t effect_param = 0;
-    std::vector<std::string> missing;  // key suffixes left out, such as ".range"
-};
+namespace datagen {
 
-inline std::string chip_table_text(const std::vector<ChipTextIn>& chips, const std::string& length = "")
+std::string chip_table_text(const std::vector<ChipTextIn>& chips, const std::string& length)
 {
     std::string out = "chip.0.data_list.length=" + (length.empty() ? std::to_string(chips.size()) : length) + "\n";
     for (size_t i = 0; i < chips.size(); ++i) {
@@ -43,4 +31,17 @@ inline std::string chip_table_text(const std::vector<ChipTextIn>& chips, const s
     return out;
 }
 
-}  // namespace test_support
+Bytes sample_gm_chip_tbl()
+{
+    const std::string text = chip_table_text({
+        {"1", "GUARD", 0, 0, 4, 1, 20, {}},
+        {"2", "POWER", 1, 0, 0, 0, 30, {}},
+        {"3", "COPY", 0, 0, 7, 2, 1, {}},
+        {"4", "SUPPORT", 0, 0, 8, 3, 10, {}},
+    });
+    // One member named "gm_chip.bin" in a "FArC" archive: the header length of 28 that the file
+    // layer's table gives this archive.
+    return test_support::farc_image({{"gm_chip.bin", Bytes(text.begin(), text.end()), false}}).bytes;
+}
+
+}  // namespace datagen
