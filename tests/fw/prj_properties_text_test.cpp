@@ -32,6 +32,18 @@ Pairs load_escaped(const std::string& text, uint32_t flags = 0)
     return pairs_of(p);
 }
 
+// Both forms of the escaped text load and read exactly the expected pairs.
+void expect_both_forms(const std::string& text, const Pairs& expected)
+{
+    Properties p;
+    ASSERT_TRUE(p.load(text.data(), text.size()));
+    EXPECT_EQ(pairs_of(p), expected);
+    std::istringstream in(text);
+    Properties streamed;
+    ASSERT_TRUE(streamed.load(in));
+    EXPECT_EQ(pairs_of(streamed), expected);
+}
+
 Pairs load_canonical(const std::string& text)
 {
     CanonicalProperties c;
@@ -516,13 +528,7 @@ TEST(PrjPropertiesHeap, EscapedPairsOfManyBatchesAreThoseOfOneMerge)
     std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
         return prj::PropertyKeyLess()(std::string_view(a.first), std::string_view(b.first));
     });
-    Properties p;
-    ASSERT_TRUE(p.load(text.data(), text.size()));
-    EXPECT_EQ(pairs_of(p), expected);
-    std::istringstream in(text);
-    Properties streamed;
-    ASSERT_TRUE(streamed.load(in));
-    EXPECT_EQ(pairs_of(streamed), expected);
+    expect_both_forms(text, expected);
 }
 
 // Many keys in no order, each on two lines (a third of them escaped on one), in both forms: the
@@ -542,13 +548,7 @@ TEST(PrjPropertiesHeap, ManyKeysInNoOrderKeepTheirFirstLines)
         }
     }
     Pairs expected(first.begin(), first.end());
-    Properties p;
-    ASSERT_TRUE(p.load(text.data(), text.size()));
-    EXPECT_EQ(pairs_of(p), expected);
-    std::istringstream in(text);
-    Properties streamed;
-    ASSERT_TRUE(streamed.load(in));
-    EXPECT_EQ(pairs_of(streamed), expected);
+    expect_both_forms(text, expected);
 }
 
 TEST(PrjPropertiesHeap, EscapedPairsOrCopiesTheHeapCannotHoldAreRefused)
